@@ -1,0 +1,30 @@
+// The calculator executable files: one assembly-program variable in the
+// folder "main", as .89z (TI-89) or .9xz (TI-92 Plus).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "translator/message_log.h"
+#include "translator/project.h"
+
+namespace zub {
+
+enum class CalcModel { TI89, TI92Plus };
+
+// A valid on-calculator variable name: 1 to 8 characters, a letter first,
+// then letters, digits or '_'.
+bool IsValidCalcName(std::string_view name);
+
+// The whole file for one model.
+std::vector<std::uint8_t> BuildExecutable(std::span<const std::uint8_t> image, std::string_view name,
+                                          CalcModel model);
+
+// Writes the files that the settings' target flags ask for into
+// settings.outputDir; false (with a message in the log) when one failed.
+bool WriteExecutables(std::span<const std::uint8_t> image, const ProjectSettings& settings, MessageLog& log);
+
+}  // namespace zub

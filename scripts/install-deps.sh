@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing need, skipping
+# those already present. Safe to run again; makes no change when all is there.
+set -euo pipefail
+
+packages=(
+  build-essential          # C++20 compiler and make
+  cmake                    # build system, CTest
+  pkg-config               # locates tifiles2 and unicorn
+  libgtest-dev             # GoogleTest for the unit tests
+  binutils-m68k-linux-gnu  # assembles the runtime routines; reference assembler in tests
+  libtifiles-dev           # independent reader of .89z/.9xz files in tests
+  libunicorn-dev           # 68000 emulator for running generated code
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
