@@ -1,0 +1,29 @@
+# Runtime routines: each one is a 68000 assembly source here, assembled at
+# build time; its raw bytes become a generated C++ source that defines the
+# routine's accessor in zubcore.
+#
+#   zub_runtime_routine(<source name> <C++ accessor> <size in bytes>)
+#
+# The build fails when the assembled routine is not exactly <size> bytes or
+# needs relocations.
+
+set(ZUB_RUNTIME_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+function(zub_runtime_routine name accessor size)
+  set(source ${ZUB_RUNTIME_DIR}/${name}.s)
+  set(out ${CMAKE_BINARY_DIR}/runtime)
+  add_custom_command(
+    OUTPUT ${out}/${name}.cpp
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
+    COMMAND ${M68K_AS} -m68000 --register-prefix-optional -o ${out}/${name}.o ${source}
+    COMMAND ${M68K_OBJCOPY} -O binary -j .text ${out}/${name}.o ${out}/${name}.bin
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=assembler/runtime/${name}.s -DOBJECT=${out}/${name}.o
+            -DOBJDUMP=${M68K_OBJDUMP} -DINPUT=${out}/${name}.bin -DOUTPUT=${out}/${name}.cpp
+            -DACCESSOR=${accessor} -DSIZE=${size} -P ${ZUB_RUNTIME_DIR}/embed_routine.cmake
+    DEPENDS ${source} ${ZUB_RUNTIME_DIR}/embed_routine.cmake
+    COMMENT "Assembling runtime routine ${name}"
+    VERBATIM)
+  target_sources(zubcore PRIVATE ${out}/${name}.cpp)
+endfunction()
+
+zub_runtime_routine(rand RandRoutine 56)
