@@ -6,11 +6,11 @@
 namespace zub {
 
 struct ProjectSettings {
-  std::string name = "myprojct";        // on-calculator variable name
+  std::string name = "myprojct";  // on-calculator variable name
   std::string comment = "Made with ZUB";
-  bool ti89 = true;                     // write NAME.89z
-  bool ti92p = true;                    // write NAME.9xz
-  std::string outputDir = ".";          // folder that receives the executables
+  bool ti89 = true;             // write NAME.89z
+  bool ti92p = true;            // write NAME.9xz
+  std::string outputDir = ".";  // folder that receives the executables
 };
 
 }  // namespace zub

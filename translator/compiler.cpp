@@ -1,0 +1,91 @@
+#include "translator/compiler.h"
+
+#include "assembler/assembler.h"
+#include "assembler/executable.h"
+#include "translator/compiler_state.h"
+#include "translator/module_scanner.h"
+#include "translator/text_helpers.h"
+
+namespace zub {
+
+std::string ListingHead(const ProjectSettings& settings) {
+  std::string head;
+  head += "\r\n\r\n;Made with ZUB\r\n\r\n";
+  head += "\tinclude \"os.h\"\r\n";
+  head += "\txdef _main\r\n";
+  head += "\txdef _nostub\r\n";
+  if (settings.ti89) head += "\txdef _ti89\r\n";
+  if (settings.ti92p) head += "\txdef _ti92plus\r\n";
+  head += "\r\n\r\n";
+  head += "\r\n\r\n;beginning of program\r\n\r\n";
+  return head;
+}
+
+std::string DataSectionTail(const ProjectSettings& settings) {
+  std::string tail;
+  tail += "\r\n\r\n";
+  tail += "_sysiformat\tdc.b \"%i\",0\r\n";
+  tail += "_syslformat\tdc.b \"%li\",0\r\n";
+  tail += "_comment\tdc.b \"" + settings.comment + "\",0";
+  tail += "\r\nEND";
+  return tail;
+}
+
+std::string CheckProjectSettings(const ProjectSettings& settings) {
+  if (!IsValidCalcName(settings.name))
+    return "Invalid on-calculator name \"" + settings.name +
+           "\": use 1 to 8 characters, a letter first, then letters, digits or _";
+  // The comment goes into a "dc.b" string line: a double quote or a line
+  // break would end the string early or break the line.
+  if (settings.comment.find_first_of("\"\r\n") != std::string::npos)
+    return "The comment may not contain a double quote or a line break";
+  return {};
+}
+
+bool Compiler::Compile(ModuleSource& modules, const ProjectSettings& settings) {
+  if (compiling_) return false;
+  log_.clear();
+  translated_ = false;
+  asmListing_.clear();
+  log_.info("Compiling...");
+  compiling_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{compiling_};
+
+  if (const std::string problem = CheckProjectSettings(settings); !problem.empty()) {
+    log_.error(problem);
+    log_.error("Compilation FAILED..");
+    return false;
+  }
+
+  CompilerState state(log_, settings);
+  state.asmListing = ListingHead(settings);
+  state.dataListing = "\r\n\r\n";
+  ScanModules(state, GatherSource(modules));
+
+  if (state.error) {
+    log_.error("Compilation FAILED..");
+    log_.flush();
+    return false;
+  }
+  state.asmListing += "\r\n\r\n;END of program\r\n";
+  state.dataListing += DataSectionTail(settings);
+  state.asmListing += state.dataListing;
+  asmListing_ = state.asmListing;
+  translated_ = true;
+
+  log_.info("COMPILATION SUCCEED");
+  log_.flush();
+  log_.info("Linking..");
+  const AssemblyResult assembly = Assemble(asmListing_, log_);
+  log_.flush();
+  if (!assembly.ok()) {
+    log_.error("Assembly FAILED: " + std::to_string(assembly.errorCount) + " error(s), no file written");
+    return false;
+  }
+  return WriteExecutables(assembly.image, settings, log_);
+}
+
+}  // namespace zub

@@ -1,0 +1,43 @@
+// One compilation: module texts in, calculator executables out, every step
+// reported in the message log.
+#pragma once
+
+#include <string>
+
+#include "translator/message_log.h"
+#include "translator/module_source.h"
+#include "translator/project.h"
+
+namespace zub {
+
+class Compiler {
+ public:
+  explicit Compiler(MessageLog& log) : log_(log) {}
+
+  // Translates, assembles and writes the executables that the settings ask
+  // for. True when they were written. A call made while a compilation runs
+  // does nothing and returns false.
+  bool Compile(ModuleSource& modules, const ProjectSettings& settings);
+
+  // The assembly listing of the last compilation (complete once translation
+  // succeeded).
+  const std::string& asmListing() const { return asmListing_; }
+  bool translated() const { return translated_; }
+
+ private:
+  MessageLog& log_;
+  bool compiling_ = false;
+  bool translated_ = false;
+  std::string asmListing_;
+};
+
+// What is wrong with the settings (invalid name, a comment that cannot be
+// stored), or an empty text when they can be used.
+std::string CheckProjectSettings(const ProjectSettings& settings);
+
+// The fixed head of every listing, with the xdef lines of the targets.
+std::string ListingHead(const ProjectSettings& settings);
+// The data section's fixed tail: number formats, the comment, "END".
+std::string DataSectionTail(const ProjectSettings& settings);
+
+}  // namespace zub

@@ -1,0 +1,14 @@
+#include "translator/compiler_state.h"
+
+namespace zub {
+
+void CompilerState::Error(const std::string& text) {
+  error = true;
+  log.add({text, module, line, Severity::Error});
+}
+
+void CompilerState::Warning(const std::string& text) {
+  log.add({text, module, line, Severity::Warning});
+}
+
+}  // namespace zub

@@ -1,0 +1,67 @@
+// Everything one compilation works on: listings, tables, flags, counters,
+// and where in the source the translator is.
+#pragma once
+
+#include <string>
+
+#include "translator/message_log.h"
+#include "translator/project.h"
+#include "translator/symbol_tables.h"
+
+namespace zub {
+
+// Counters behind the generated label families ("Then1", "_sysloop3", ...).
+// Each construct increases its counter before forming its labels.
+struct LabelCounters {
+  long thenLabel = 0;   // "Then"
+  long elseLabel = 0;   // "Else"
+  long elseIf = 0;      // "ElseIf"
+  long endIf = 0;       // "EndIf"
+  long doLoop = 0;      // "_sysdo"
+  long loop = 0;        // "_sysloop", "_sysLoop"
+  long etq = 0;         // "_sysetq", "etq", "parenEtq", "_sysMultEtq", ...
+  long forLoop = 0;     // "_sysFor"
+  long next = 0;        // "_sysNext"
+  long library = 0;     // "nomem"
+  long stringCopy = 0;  // "sys_strcpy"
+};
+
+// A line of the combined source, comment removed, leading blanks skipped.
+struct SourceLine {
+  std::string text;
+  std::string module;  // file name of its module
+  long line = 0;       // 1-based line number in that module
+};
+
+struct CompilerState {
+  CompilerState(MessageLog& log, ProjectSettings settings) : log(log), settings(std::move(settings)) {}
+
+  MessageLog& log;
+  ProjectSettings settings;
+
+  std::string asmListing;
+  std::string dataListing;
+  bool error = false;
+
+  SymbolTables tables;
+  bool inProcedure = false;
+  bool inFunction = false;
+  bool inMain = false;
+  int currentFunction = -1;  // index into tables.functions
+  LabelCounters counters;
+
+  // The source line being translated; messages carry it.
+  std::string module;
+  long line = 0;
+
+  // A message about the current line that fails the compilation.
+  void Error(const std::string& text);
+  // A message about the current line that does not.
+  void Warning(const std::string& text);
+  void At(const SourceLine& source) {
+    module = source.module;
+    line = source.line;
+  }
+};
+
+}  // namespace zub

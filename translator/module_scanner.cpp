@@ -1,0 +1,160 @@
+#include "translator/module_scanner.h"
+
+#include "library/builtins.h"
+#include "statements/block_translator.h"
+#include "translator/line_translator.h"
+#include "translator/routine_headers.h"
+#include "translator/stack_frame.h"
+#include "translator/text_helpers.h"
+#include "translator/user_types.h"
+
+namespace zub {
+
+namespace {
+
+// One line as the scanner sees it: from the first non-blank to the end,
+// without a comment (a "'" outside string literals) or trailing blanks.
+std::string CleanLine(std::string_view raw) {
+  std::string_view text = raw;
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  bool inLiteral = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == Q) inLiteral = !inLiteral;
+    if (text[i] == '\'' && !inLiteral) {
+      text = text.substr(0, i);
+      break;
+    }
+  }
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+bool StartsRoutine(const std::string& word) {
+  return word == "Procedure" || word == "Function";
+}
+
+// First pass: routine headers and Type blocks. False when a Type block is
+// left open, which ends scanning.
+bool RegisterDeclarations(CompilerState& state, const std::vector<SourceLine>& source) {
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const SourceLine& line = source[i];
+    state.At(line);
+    const std::string word = FirstWord(line.text);
+    if (word == "Procedure") {
+      DeclareProcedureHeader(state, line.text);
+    } else if (word == "Function") {
+      DeclareFunctionHeader(state, line.text);
+    } else if (word == "Type") {
+      const Pos start = SkipBlanks(line.text, FindBlank(line.text, 1));
+      const std::string typeName = Slice(line.text, start, FindBlank(line.text, start));
+      std::vector<SourceLine> members;
+      std::size_t j = i + 1;
+      while (j < source.size() && FirstWord(source[j].text) != "EndType") members.push_back(source[j++]);
+      if (j == source.size()) {
+        state.Error("ERROR:Type without EndType");
+        return false;
+      }
+      DefineUserType(state, typeName, members);
+      i = j;
+    }
+  }
+  return true;
+}
+
+struct ProgramText {
+  std::string main;        // the main procedure, first in the program
+  std::string procedures;  // every other routine, in source order
+};
+
+// Translates the routine whose header is source[i]; returns the index of
+// the line after its body.
+std::size_t TranslateRoutine(CompilerState& state, const std::vector<SourceLine>& source, std::size_t i,
+                             ProgramText& program) {
+  const SourceLine& header = source[i];
+  state.At(header);
+  const bool isMain = FirstWord(header.text) == "Procedure" && IsMainName(HeaderName(header.text));
+  std::string code = TranslateLine(state, header.text);
+  if (isMain) code += TranslateLine(state, "SaveScreen");
+
+  std::vector<SourceLine> body;
+  std::size_t j = i + 1;
+  for (; j < source.size(); ++j) {
+    const std::string word = FirstWord(source[j].text);
+    if (StartsRoutine(word) || word == "END_OF_MODULE") break;
+    body.push_back(source[j]);
+  }
+  code += BlockInterpr(state, body);
+  code += LocalsRelease(state);
+  if (isMain) {
+    program.main += code;
+    program.main += TranslateLine(state, "RestoreScreen");
+  } else {
+    code += Instr("rts");
+    program.procedures += code;
+  }
+  return j;
+}
+
+}  // namespace
+
+std::vector<SourceLine> GatherSource(ModuleSource& modules) {
+  std::vector<SourceLine> source;
+  for (std::size_t m = 0; m < modules.count(); ++m) {
+    modules.beforeRead(m);
+    const std::string name = modules.name(m);
+    const std::string text = modules.text(m);
+    modules.afterRead(m);
+    long number = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      ++number;
+      std::string line = CleanLine(std::string_view(text).substr(start, end - start));
+      if (!line.empty()) source.push_back({std::move(line), name, number});
+      start = end + 1;
+    }
+    source.push_back({"END_OF_MODULE", name, number + 1});
+  }
+  return source;
+}
+
+void ScanModules(CompilerState& state, const std::vector<SourceLine>& source) {
+  state.tables.reset();
+  state.inProcedure = state.inFunction = state.inMain = false;
+  state.currentFunction = -1;
+  state.counters = {};
+  DeclareBuiltins(state);
+  state.asmListing += CRLF;
+
+  if (!RegisterDeclarations(state, source)) return;
+  if (!FindRoutineExact(state.tables.procedures, "_main:")) {
+    state.module.clear();
+    state.line = 0;
+    state.Error("No main procedure: the program starts at \"Procedure MAIN:\"");
+  }
+
+  ProgramText program;
+  for (std::size_t i = 0; i < source.size();) {
+    const SourceLine& line = source[i];
+    const std::string word = FirstWord(line.text);
+    if (StartsRoutine(word)) {
+      i = TranslateRoutine(state, source, i, program);
+      continue;
+    }
+    state.At(line);
+    if (word == "END_OF_MODULE") {
+      TranslateLine(state, line.text);
+    } else if (word == "Public") {
+      state.asmListing += TranslateLine(state, line.text);
+      state.asmListing += CRLF;
+    }
+    ++i;
+  }
+  state.asmListing += program.main;
+  state.asmListing += program.procedures;
+}
+
+}  // namespace zub
