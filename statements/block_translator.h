@@ -1,5 +1,5 @@
-// Translates the body of a routine: block statements and the simple lines
-// between them.
+// Translates the body of a routine: block statements (If, Do, For) and the
+// simple lines between them, which go to the line translator.
 #pragma once
 
 #include <string>
@@ -9,6 +9,9 @@
 
 namespace zub {
 
-std::string BlockInterpr(CompilerState& state, const std::vector<SourceLine>& body);
+// The code of all lines of the block in source order; empty, with the
+// error flag set, after a fatal error of the block structure. Each line
+// carries its module and line number so that messages point at it.
+std::string BlockInterpr(CompilerState& state, const std::vector<SourceLine>& block);
 
 }  // namespace zub

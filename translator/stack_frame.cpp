@@ -19,3 +19,23 @@ std::string LocalsRelease(CompilerState& state) {
 }
 
 }  // namespace zub
+
+namespace zub {
+
+bool PushMarker(CompilerState& state, std::string name, int size) {
+  return AddLocal(state, {std::move(name), size, "system", false, false});
+}
+
+void PopMarkers(CompilerState& state, int count) {
+  auto& locals = state.tables.locals;
+  for (int i = 0; i < count && !locals.empty(); ++i) locals.pop_back();
+}
+
+long LocalOffset(const CompilerState& state, std::size_t index) {
+  long offset = 0;
+  const auto& locals = state.tables.locals;
+  for (std::size_t i = index + 1; i < locals.size(); ++i) offset += locals[i].size;
+  return offset;
+}
+
+}  // namespace zub

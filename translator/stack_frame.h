@@ -1,6 +1,7 @@
 // Releasing the stack space of a routine's Local variables.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "translator/compiler_state.h"
@@ -12,5 +13,19 @@ namespace zub {
 std::string LocalsCleanup(const CompilerState& state);
 // The same code, and the local variable table is emptied: end of a routine.
 std::string LocalsRelease(CompilerState& state);
+
+}  // namespace zub
+
+namespace zub {
+
+// Generated code pushed `size` bytes: record them so that the stack-relative
+// addresses of locals stay right. Returns false (message reported) when the
+// local variable table is full.
+bool PushMarker(CompilerState& state, std::string name, int size);
+// The code popped what the last `count` markers stand for.
+void PopMarkers(CompilerState& state, int count = 1);
+// Byte offset from a7 of local table entry `index`: the sum of the sizes of
+// the entries after it.
+long LocalOffset(const CompilerState& state, std::size_t index);
 
 }  // namespace zub
