@@ -1,0 +1,267 @@
+#include "assembler/assembler.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "assembler/asm_state.h"
+#include "assembler/encoder.h"
+#include "assembler/hex_text.h"
+#include "assembler/runtime_routines.h"
+
+namespace zub {
+
+namespace {
+
+// Everything before the relocation table must be addressable with the
+// signed 16-bit offsets the program uses.
+constexpr int kMaxImageBeforeRelocations = 32767;
+// AMS 2.04 and later refuse assembly programs over 24 KB unless patched.
+constexpr int kAmsProgramLimit = 24576;
+constexpr long long kMaxSpaceCount = 1 << 20;
+
+// The grayscale routine: its size and the offsets of its entry points and
+// plane variables. The routine itself is not part of this assembler yet, so a
+// program that uses it sets grayUsed and its references to GrayOn, GrayOff,
+// __L_plane and __D_plane are reported as missing symbols. When the routine
+// is added, PlaceGrayscaleLabels and AppendGrayscaleRoutine are the two places
+// that change.
+constexpr int kGrayRoutineSize = 936;
+constexpr int kGrayOnOffset = 0;
+constexpr int kGrayLightPlaneOffset = 310;
+constexpr int kGrayDarkPlaneOffset = 314;
+constexpr int kGrayOffOffset = 804;
+static_assert(kGrayOnOffset < kGrayLightPlaneOffset && kGrayLightPlaneOffset < kGrayDarkPlaneOffset &&
+              kGrayDarkPlaneOffset < kGrayOffOffset && kGrayOffOffset < kGrayRoutineSize);
+
+// Defines the grayscale labels at `address` and returns the routine's size;
+// the routine does not exist yet, so nothing is defined and the size is 0.
+int PlaceGrayscaleLabels(AsmState& /*state*/, int /*address*/) {
+  return 0;
+}
+
+void AppendGrayscaleRoutine(std::vector<std::uint8_t>& /*image*/) {}
+
+// Lines end at CR (an LF right after it is skipped) or at a lone LF.
+std::vector<std::string_view> SplitLines(std::string_view listing) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < listing.size()) {
+    std::size_t end = listing.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back(listing.substr(start));
+      break;
+    }
+    lines.push_back(listing.substr(start, end - start));
+    start = end + 1;
+    if (listing[end] == '\r' && start < listing.size() && listing[start] == '\n') ++start;
+  }
+  return lines;
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// A TAB first and not "dc." as characters 4 to 6 (continuation lines of data
+// tables start with three TABs).
+bool IsInstructionLine(std::string_view line) {
+  return !line.empty() && line[0] == '\t' && !(line.size() >= 6 && line.substr(3, 3) == "dc.");
+}
+
+// The run of characters before the first TAB or space.
+std::string_view LeadingName(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && !IsBlank(line[i])) ++i;
+  return line.substr(0, i);
+}
+
+std::string_view SkipBlanks(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && IsBlank(s[i])) ++i;
+  return s.substr(i);
+}
+
+std::string_view UpToBlank(std::string_view s) {
+  return LeadingName(s);
+}
+
+struct Assembly {
+  explicit Assembly(MessageLog& log) : state(log) {}
+  AsmState state;
+  std::vector<std::uint8_t> code;
+  std::vector<std::uint8_t> data;
+  std::vector<int> firstPassSizes;  // one per instruction line
+};
+
+// A data line:
+//   [name[":"]] blanks "dc." size blanks value
+//   [name[":"]] blanks "ds" blanks count
+// value: "text"...          the characters and a zero byte
+//        %binary[,...]      the first value, four binary digits per hex digit
+//        $hex[,$hex...]     every value, two hex digits per byte
+//        anything else      nothing
+// The address advances by the bytes added. False when the line is no such
+// directive, or one that adds nothing and defines nothing.
+bool DataLine(Assembly& a, std::string_view line) {
+  std::string_view name = LeadingName(line);
+  if (name.size() == line.size()) return false;
+  std::string_view directive = SkipBlanks(line.substr(name.size()));
+  if (name.ends_with(":")) name.remove_suffix(1);
+  AsmState& st = a.state;
+  std::size_t before = a.data.size();
+  bool defines = false;  // a directive that defines its name and may add bytes
+  if (directive.size() > 2 && directive.starts_with("ds") && IsBlank(directive[2])) {
+    std::string_view countText = UpToBlank(SkipBlanks(directive.substr(2)));
+    // Anything over the program limit is reported when the image is built;
+    // the cap only keeps a wild count from exhausting memory.
+    long long count = 0;
+    bool valid = !countText.empty();
+    for (char c : countText) {
+      if (c < '0' || c > '9' || count > kMaxSpaceCount) valid = false;
+      if (!valid) break;
+      count = count * 10 + (c - '0');
+    }
+    if (!valid) {
+      ReportError(st, "Invalid space count: " + std::string(line));
+      count = 0;
+    }
+    a.data.resize(before + static_cast<std::size_t>(count), 0);
+    defines = true;
+  } else if (directive.size() >= 4 && directive.starts_with("dc.") &&
+             (directive[3] == 'b' || directive[3] == 'w' || directive[3] == 'l')) {
+    std::string_view value = SkipBlanks(directive.substr(4));
+    if (value.starts_with("\"")) {
+      std::size_t close = value.find('"', 1);
+      std::string_view text = value.substr(1, close == std::string_view::npos ? close : close - 1);
+      a.data.insert(a.data.end(), text.begin(), text.end());
+      a.data.push_back(0);
+      defines = true;
+    } else if (value.starts_with("%")) {
+      std::string_view digits = value.substr(1, value.find_first_of(", \t") - 1);
+      AppendHexBytes(BitsToHex(digits), a.data);
+      defines = true;
+    } else if (value.starts_with("$")) {
+      std::string_view list = UpToBlank(value);
+      while (!list.empty()) {
+        std::size_t comma = list.find(',');
+        std::string_view item = list.substr(0, comma);
+        if (item.starts_with("$")) item.remove_prefix(1);
+        AppendHexBytes(item, a.data);
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+      }
+      defines = true;
+    }
+  }
+  if (!defines) return false;
+  if (!name.empty()) DefineLabel(st, name, st.address);
+  st.address += static_cast<int>(a.data.size() - before);
+  return true;
+}
+
+// Labels get their addresses, data is collected, instructions are sized.
+void FirstPass(Assembly& a, const std::vector<std::string_view>& lines) {
+  AsmState& st = a.state;
+  bool dataSeen = false;
+  for (std::string_view line : lines) {
+    if (IsInstructionLine(line)) {
+      Encode(line.substr(1), st);
+      if (dataSeen && st.instructionSize > 0)
+        ReportError(st, "Instruction after the data section: " + std::string(line.substr(1)));
+      a.firstPassSizes.push_back(st.instructionSize);
+      st.address += st.instructionSize;
+    } else if (line.empty() || line[0] == ';') {
+      continue;
+    } else if (LeadingName(line).size() == line.size() && line.size() > 1 && line.ends_with(":")) {
+      DefineLabel(st, line.substr(0, line.size() - 1), st.address);
+    } else if (DataLine(a, line)) {
+      dataSeen = true;
+    }
+  }
+}
+
+// Word-aligns, then aligns to 4 bytes (matching the image padding), and
+// places the runtime routines' labels.
+void PlaceRuntimeRoutines(AsmState& st) {
+  if (st.address % 2 != 0) st.address += 1;
+  if (st.address % 4 != 0) st.address += 2;
+  if (st.randUsed) {
+    DefineLabel(st, "rand", st.address);
+    st.address += kRandRoutineSize;
+  }
+  if (st.grayUsed) st.address += PlaceGrayscaleLabels(st, st.address);
+}
+
+// The instructions are encoded with all labels known.
+void SecondPass(Assembly& a, const std::vector<std::string_view>& lines) {
+  AsmState& st = a.state;
+  st.pass = Pass::Second;
+  st.address = 0;
+  std::size_t index = 0;
+  for (std::string_view line : lines) {
+    if (!IsInstructionLine(line)) continue;
+    std::string code = Encode(line.substr(1), st);
+    AppendHexBytes(code, a.code);
+    int firstSize = a.firstPassSizes[index++];
+    if (firstSize != st.instructionSize)
+      ReportError(st, "Instruction size differs between the passes (" + std::to_string(firstSize) + " then " +
+                          std::to_string(st.instructionSize) +
+                          " bytes), the labels after it are wrong: " + std::string(line.substr(1)));
+    st.address += st.instructionSize;
+  }
+}
+
+void AppendWord(std::vector<std::uint8_t>& image, int value) {
+  image.push_back(static_cast<std::uint8_t>(value >> 8 & 0xFF));
+  image.push_back(static_cast<std::uint8_t>(value & 0xFF));
+}
+
+// Code, data, padding to 4 bytes, the runtime routines, the relocation table
+// (00 00, then the entries from the last created to the first), the tag F3.
+std::vector<std::uint8_t> BuildImage(Assembly& a) {
+  AsmState& st = a.state;
+  std::vector<std::uint8_t> image = std::move(a.code);
+  image.insert(image.end(), a.data.begin(), a.data.end());
+  if (image.size() % 2 != 0) image.push_back(0x00);
+  if (image.size() % 4 != 0) AppendWord(image, 0x4E71);
+  if (st.randUsed) {
+    auto rand = RandRoutine();
+    image.insert(image.end(), rand.begin(), rand.end());
+  }
+  if (st.grayUsed) AppendGrayscaleRoutine(image);
+  int programSize = static_cast<int>(image.size());
+  if (programSize > kMaxImageBeforeRelocations)
+    ReportError(st, "Program too large: " + std::to_string(programSize) +
+                        " bytes before the relocation table, the limit is " +
+                        std::to_string(kMaxImageBeforeRelocations));
+  AppendWord(image, 0);
+  for (auto it = st.relocations.rbegin(); it != st.relocations.rend(); ++it) {
+    AppendWord(image, it->target);
+    AppendWord(image, it->field);
+  }
+  image.push_back(0xF3);
+  if (programSize <= kMaxImageBeforeRelocations && static_cast<int>(image.size()) > kAmsProgramLimit)
+    st.log.warning("Program is " + std::to_string(image.size()) +
+                   " bytes: AMS 2.04 and later refuse to run assembly programs over 24 KB unless the "
+                   "calculator is patched");
+  return image;
+}
+
+}  // namespace
+
+AssemblyResult Assemble(std::string_view listing, MessageLog& log) {
+  std::vector<std::string_view> lines = SplitLines(listing);
+  Assembly a(log);
+  FirstPass(a, lines);
+  PlaceRuntimeRoutines(a.state);
+  SecondPass(a, lines);
+  AssemblyResult result;
+  result.image = BuildImage(a);
+  result.errorCount = a.state.errorCount;
+  result.randUsed = a.state.randUsed;
+  result.grayUsed = a.state.grayUsed;
+  result.labels = std::move(a.state.labels);
+  return result;
+}
+
+}  // namespace zub

@@ -1,0 +1,229 @@
+// The assembler's passes, labels, data directives, image layout and limits.
+#include "assembler/assembler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "assembler/runtime_routines.h"
+
+namespace zub {
+namespace {
+
+// Listings are written with "\n"; the assembler reads CR LF lines.
+std::string Crlf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string Hex(const std::vector<std::uint8_t>& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (auto b : bytes) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+std::string NoSpaces(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ') out += c;
+  return out;
+}
+
+std::string RandHex() {
+  auto routine = RandRoutine();
+  return Hex(std::vector<std::uint8_t>(routine.begin(), routine.end()));
+}
+
+struct ListingCase {
+  const char* name;
+  const char* listing;
+  std::string image;  // hex, blanks ignored
+  std::vector<std::pair<std::string, int>> labels;
+  bool lfOnly = false;  // keep the "\n" line ends instead of CR LF
+};
+
+TEST(Assembler, ListingsGiveImagesAndLabels) {
+  const ListingCase cases[] = {
+      {"minimal program: code, NOP padding, end of relocations, tag",
+       "\n\n;Made with ZUB\n\n\tinclude \"os.h\"\n\txdef _main\n\txdef _nostub\n\txdef _ti89\n\n\n"
+       ";beginning of program\n\n_main:\n\trts\n\n\n;END of program\nEND",
+       "4E75 4E71 0000 F3",
+       {{"_main", 0}}},
+      {"a label with a trailing blank, a bare name and a label sharing a line with code define nothing",
+       "_main:\n\trts\nafter: \nalone\nloop:\tmove.w\td1,d2\n\tbra\t_main\n",
+       "4E75 6000FFFC 4E71 0000 F3",
+       {{"_main", 0}}},
+      {"a string gets one zero byte, whatever follows its closing quote",
+       "_main:\n\trts\n_sysiformat\tdc.b \"%i\",0\n",
+       "4E75 256900 00 4E71 0000 F3",
+       {{"_main", 0}, {"_sysiformat", 2}}},
+      {"binary values: the first value of the line; a continuation line defines no label",
+       "_main:\n\trts\ntile\tdc.w\t%0001111000011110,\n\t\t\tdc.w\t%1000000000000001\nnext\tdc.b\t\"\"\n",
+       "4E75 1E1E 8001 00 00 0000 F3",
+       {{"_main", 0}, {"tile", 2}, {"next", 6}}},
+      {"a hex list advances by the bytes it adds",
+       "_main:\n\trts\nlist\tdc.b\t$12,$34\nwords\tdc.w\t$ABCD,$EF\nnext\tdc.b\t\"\"\n",
+       "4E75 1234 ABCDEF 00 0000 F3",
+       {{"_main", 0}, {"list", 2}, {"words", 4}, {"next", 7}}},
+      {"a decimal value adds and defines nothing",
+       "_main:\n\trts\nhundred\tdc.w\t100\nnext\tdc.b\t\"\"\n",
+       "4E75 00 00 0000 F3",
+       {{"_main", 0}, {"next", 2}}},
+      {"space: a count of 0 defines its label, 3 adds three zero bytes",
+       "_main:\n\trts\nnone\tds\t0\nthree\tds\t3\nnext\tdc.b\t\"\"\n",
+       "4E75 000000 00 4E71 0000 F3",
+       {{"_main", 0}, {"none", 2}, {"three", 2}, {"next", 5}}},
+      {"a name defined twice resolves to its first definition",
+       "_main:\n\tbra\tdup\ndup:\n\trts\ndup:\n\tnop\n",
+       "6000 0002 4E75 4E71 0000 F3",
+       {{"_main", 0}, {"dup", 4}, {"dup", 6}}},
+      {"absolute label addresses: relocation table from the last entry created to the first",
+       "_main:\n\tmove.w\td1,first\n\tmove.l\tsecond,d2\n\trts\nfirst\tdc.w\t$0000\nsecond\tdc.l\t$"
+       "00000000\n",
+       "33C1 0000000E 2439 00000010 4E75 0000 00000000 0000 0010 0008 000E 0002 F3",
+       {{"_main", 0}, {"first", 14}, {"second", 16}}},
+      {"with 10 bytes of code and data, rand starts at 12 after the padding",
+       "_main:\n\tbsr\trand\n\trts\ns\tdc.b\t\"abc\"\n",
+       "6100000A 4E75 61626300 4E71" + RandHex() + "0000 F3",
+       {{"_main", 0}, {"s", 6}, {"rand", 12}}},
+      {"lines may end with LF alone",
+       "_main:\n\tbra\tend\nend:\n\trts\n",
+       "6000 0002 4E75 4E71 0000 F3",
+       {{"_main", 0}, {"end", 4}},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryLog log;
+    AssemblyResult result = Assemble(c.lfOnly ? std::string(c.listing) : Crlf(c.listing), log);
+    EXPECT_EQ(result.errorCount, 0);
+    EXPECT_TRUE(log.messages.empty()) << log.text();
+    EXPECT_EQ(Hex(result.image), NoSpaces(c.image));
+    std::vector<std::pair<std::string, int>> labels;
+    for (const auto& label : result.labels) labels.emplace_back(label.name, label.address);
+    EXPECT_EQ(labels, c.labels);
+    EXPECT_EQ(result.randUsed, std::string(c.listing).find("bsr\trand") != std::string::npos);
+    EXPECT_FALSE(result.grayUsed);
+  }
+}
+
+struct ErrorCase {
+  const char* name;
+  std::string listing;
+  std::vector<std::string> errors;  // each must start one error line, in order
+  std::size_t labelCount;
+};
+
+std::string ManyLabels(int count) {
+  std::string out = "_main:\n";
+  for (int i = 1; i < count; ++i) out += "l" + std::to_string(i) + ":\n";
+  return Crlf(out + "\trts\n");
+}
+
+std::string ManyRelocations(int count) {
+  std::string out = "_main:\n";
+  for (int i = 0; i < count; ++i) out += "\tmove.w\td1,v\n";
+  return Crlf(out + "\trts\nv\tdc.w\t$0000\n");
+}
+
+std::string Space(int bytes) {
+  return Crlf("_main:\n\trts\nbig\tds\t" + std::to_string(bytes) + "\n");
+}
+
+TEST(Assembler, ErrorsAreCountedAndReportedOnce) {
+  const ErrorCase cases[] = {
+      {"an unknown mnemonic, found by both passes, is reported once",
+       Crlf("_main:\n\tfoo\n\trts\n"),
+       {"instruction Inconnu:foo"},
+       1},
+      {"the grayscale routine is not available: its labels stay undefined",
+       Crlf("_main:\n\tbsr\tGrayOn\n\tmove.l\t__D_plane(pc),a0\n\trts\n"),
+       {"Symbol bulunamadi:bsr\tGrayOn", "Symbol bulunamadi:move.l\t__D_plane(pc),a0"},
+       1},
+      {"a ROM call outside the table",
+       Crlf("_main:\n\tROM_CALL\tFoo\n"),
+       {"Unknown ROM call: ROM_CALL\tFoo"},
+       1},
+      {"code after data would be placed before it",
+       Crlf("_main:\n\trts\nv\tdc.w\t$0000\n\tnop\n"),
+       {"Instruction after the data section: nop"},
+       2},
+      {"an invalid space count", Crlf("_main:\n\trts\nv\tds\tx\n"), {"Invalid space count: v\tds\tx"}, 2},
+      {"1000 labels fit", ManyLabels(1000), {}, 1000},
+      {"the 1001st label", ManyLabels(1001), {"Too many labels (the limit is 1000): l1000"}, 1000},
+      {"1000 relocations fit", ManyRelocations(1000), {}, 2},
+      {"the 1001st relocation", ManyRelocations(1001), {"Too many relocations (the limit is 1000"}, 2},
+      {"an image of 32764 bytes before the relocation table fits", Space(32762), {}, 2},
+      {"an image of 32768 bytes does not (2 of them padding)",
+       Space(32764),
+       {"Program too large: 32768 bytes"},
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryLog log;
+    AssemblyResult result = Assemble(c.listing, log);
+    std::vector<std::string> errors;
+    for (const auto& m : log.messages)
+      if (m.severity == Severity::Error) errors.push_back(m.text);
+    ASSERT_EQ(errors.size(), c.errors.size()) << log.text();
+    for (std::size_t i = 0; i < errors.size(); ++i)
+      EXPECT_TRUE(errors[i].starts_with(c.errors[i])) << errors[i];
+    EXPECT_EQ(result.errorCount, static_cast<int>(c.errors.size()));
+    EXPECT_EQ(result.ok(), c.errors.empty());
+    EXPECT_EQ(result.labels.size(), c.labelCount);
+  }
+}
+
+TEST(Assembler, GrayscaleUseIsFlagged) {
+  MemoryLog log;
+  AssemblyResult result = Assemble(Crlf("_main:\n\tmove.l\t__L_plane(pc),-(a7)\n\trts\n"), log);
+  EXPECT_TRUE(result.grayUsed);
+  EXPECT_FALSE(result.randUsed);
+}
+
+TEST(Assembler, RelocationTableKeepsAThousandEntries) {
+  MemoryLog log;
+  AssemblyResult result = Assemble(ManyRelocations(1001), log);
+  // 1001 instructions of 6 bytes, rts, one data word: 6010 bytes, padded to
+  // 6012; then 00 00, 1000 entries and F3.
+  ASSERT_EQ(result.image.size(), 6012u + 2 + 4 * 1000 + 1);
+  // The last entry kept comes first: the 1000th move's field, at 999*6+2.
+  EXPECT_EQ(result.image[6014 + 2], (999 * 6 + 2) >> 8);
+  EXPECT_EQ(result.image[6014 + 3], (999 * 6 + 2) & 0xFF);
+  // The first entry comes last: the first move's field, at 2.
+  EXPECT_EQ(result.image[result.image.size() - 3], 0);
+  EXPECT_EQ(result.image[result.image.size() - 2], 2);
+}
+
+TEST(Assembler, ProgramsOver24KilobytesBuildWithAWarning) {
+  struct SizeCase {
+    int space;
+    bool warned;
+  };
+  // Image: 2 bytes of code, the space, padding to 4, then 00 00 F3.
+  const SizeCase cases[] = {{24566, false}, {24570, false}, {24574, true}, {30000, true}};
+  for (const auto& c : cases) {
+    MemoryLog log;
+    AssemblyResult result = Assemble(Space(c.space), log);
+    EXPECT_EQ(result.errorCount, 0) << log.text();
+    bool warned = false;
+    for (const auto& m : log.messages)
+      warned |= m.severity == Severity::Warning && m.text.find("over 24 KB") != std::string::npos;
+    EXPECT_EQ(warned, c.warned) << c.space << " " << result.image.size() << "\n" << log.text();
+    EXPECT_EQ(warned, result.image.size() > 24576u) << c.space;
+  }
+}
+
+}  // namespace
+}  // namespace zub
