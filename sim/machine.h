@@ -1,0 +1,150 @@
+// One run of a calculator program: the emulated 68000 (Unicorn), the memory
+// map, the operating system's stand-in, the ports, the clock and interrupts.
+// A Machine owns everything of one run.
+#pragma once
+
+#include <unicorn/unicorn.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "sim/heap.h"
+#include "sim/keyboard.h"
+#include "sim/loader.h"
+#include "sim/memory_map.h"
+#include "sim/model.h"
+#include "sim/screen.h"
+
+namespace zub::sim {
+
+struct OsCall;
+
+struct RunOptions {
+  Model model = Model::TI89;
+  std::vector<int> keys;       // what ngetchx returns, in order
+  std::vector<KeyHold> holds;  // keys held in the matrix
+  std::uint64_t maxSteps = 200'000'000;
+  std::string fontDir;  // where the PCF fonts are; empty: no text pixels
+};
+
+struct RunResult {
+  bool returned = false;  // the program returned to its caller
+  std::string message;    // how the run ended, one line
+  std::uint64_t steps = 0;
+};
+
+// A timer of the OS (OSRegisterTimer and friends), counted in ticks.
+struct OsTimer {
+  bool active = false;
+  std::uint64_t expiry = 0;
+  std::uint64_t period = 0;
+};
+
+// What the OS routines keep between calls.
+struct OsState {
+  int font = 1;  // FontSetSys: 0 small, 1 medium, 2 large
+  int contrast = 16;
+  std::array<OsTimer, 8> timers{};
+};
+
+class Machine {
+ public:
+  Machine(const RunOptions& options, std::ostream& transcript);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // False (with the reason) when the emulator could not be set up.
+  bool ready(std::string& error) const;
+  // Puts the program into the heap as the OS keeps a variable (size word,
+  // then the image), relocated to where it lies.
+  bool load(const Executable& program, std::string& error);
+  RunResult run();
+  // What the display shows now (four gray levels while grayscale is on).
+  Frame display() const;
+
+  // For the OS routines.
+  std::ostream& transcript() { return transcript_; }
+  Screen& screen() { return screen_; }
+  Heap& heap() { return heap_; }
+  Keyboard& keyboard() { return keyboard_; }
+  OsState& os() { return os_; }
+  Model model() const { return options_.model; }
+  std::uint64_t ticks() const { return steps_ / kStepsPerTick; }
+  std::uint32_t reg(int id) const;
+  void setReg(int id, std::uint32_t value);
+  bool read8(std::uint32_t address, std::uint8_t& value) const;
+  bool read16(std::uint32_t address, std::uint16_t& value) const;
+  bool read32(std::uint32_t address, std::uint32_t& value) const;
+  // A zero-terminated string of at most `limit` characters.
+  bool readString(std::uint32_t address, std::string& out, std::size_t limit = 4096) const;
+  // Writes to memory a program may write (RAM outside the protected first
+  // page, or anywhere through the ghost window).
+  bool writeBytes(std::uint32_t address, const std::uint8_t* data, std::size_t size);
+  bool write16(std::uint32_t address, std::uint16_t value);
+  bool write32(std::uint32_t address, std::uint32_t value);
+  bool readable(std::uint32_t address, std::size_t size) const;
+  bool writable(std::uint32_t address, std::size_t size) const;
+  // Ends the run with an error line; `where` is added from the PC or return
+  // address.
+  void fail(const std::string& message);
+  void failAt(const std::string& message, std::uint32_t pc);
+  // "0x00A01C (program+0x1C)".
+  std::string where(std::uint32_t pc) const;
+
+ private:
+  enum class State { Running, Returned, Failed };
+
+  static void OnBlock(uc_engine* uc, std::uint64_t address, std::uint32_t size, void* data);
+  static void OnStub(uc_engine* uc, std::uint64_t address, std::uint32_t size, void* data);
+  static void OnException(uc_engine* uc, std::uint32_t number, void* data);
+  static bool OnBadAccess(uc_engine* uc, uc_mem_type type, std::uint64_t address, int size,
+                          std::int64_t value, void* data);
+  static std::uint64_t OnIoRead(uc_engine* uc, std::uint64_t offset, unsigned size, void* data);
+  static void OnIoWrite(uc_engine* uc, std::uint64_t offset, unsigned size, std::uint64_t value, void* data);
+
+  void setUp();
+  std::uint32_t instructionsIn(std::uint64_t address, std::uint32_t size);
+  void returnFromException();
+  void deliverAutoInterrupt1();
+  void sampleDisplay();
+  bool grayscaleActive() const;
+  std::uint32_t displayedAddress() const;
+  const std::uint8_t* hostRead(std::uint32_t address, std::size_t size) const;
+
+  RunOptions options_;
+  std::ostream& transcript_;
+  struct Free {
+    void operator()(std::uint8_t* p) const;
+  };
+  std::unique_ptr<std::uint8_t, Free> ram_;
+  std::unique_ptr<std::uint8_t, Free> rom_;
+  std::array<std::uint8_t, 0x20> io_{};
+  uc_engine* uc_ = nullptr;
+  std::string setupError_;
+
+  Fonts fonts_;
+  Screen screen_;
+  Heap heap_;
+  Keyboard keyboard_;
+  OsState os_;
+  std::vector<const OsCall*> osCalls_;  // jump table entry -> its routine, or null
+
+  State state_ = State::Running;
+  std::string message_;
+  std::uint64_t steps_ = 0;
+  std::uint64_t stopAt_ = 0;
+  std::uint64_t nextInterrupt_ = 0;
+  bool interruptPending_ = false;
+  std::vector<std::uint32_t> blockSizes_;  // (size << 16 | count) per RAM block start
+  std::uint32_t programBase_ = 0;          // address of the first instruction
+  std::uint32_t programSize_ = 0;
+  std::deque<std::vector<std::uint8_t>> graySamples_;
+};
+
+}  // namespace zub::sim

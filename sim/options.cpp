@@ -1,0 +1,124 @@
+#include "sim/options.h"
+
+#include <charconv>
+
+namespace zub::sim {
+namespace {
+
+bool ParseNumber(const std::string& text, std::uint64_t& out) {
+  if (text.empty()) return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+// K,K,...: decimal key codes 0 to 65535.
+bool ParseKeys(const std::string& text, std::vector<int>& out) {
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    std::uint64_t key;
+    if (!ParseNumber(text.substr(start, comma - start), key) || key > 0xFFFF) return false;
+    out.push_back(int(key));
+    start = comma + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string Usage() {
+  return "usage: zubsim FILE.89z|FILE.9xz [options]\n"
+         "Runs a TI-89 / TI-92 Plus assembly program and prints what it draws.\n"
+         "\n"
+         "  --keys K,K,...        key codes that ngetchx returns, in order (decimal,\n"
+         "                        e.g. 13 ENTER, 264 ESC); the run fails when the\n"
+         "                        program waits for a key after the last\n"
+         "  --hold NAME[@FROM-TO] hold a key down in the keyboard matrix; NAME is a\n"
+         "                        KEY89_ or KEY92_ name (KEY89_ESC, KEY92_ENTER2, ...);\n"
+         "                        FROM and TO count timer ticks (20 a second of\n"
+         "                        calculator time, 100000 instructions a tick): held\n"
+         "                        from tick FROM up to, not including, tick TO;\n"
+         "                        NAME@FROM- holds it from FROM to the end; without @\n"
+         "                        the key is held the whole run; repeat for more keys\n"
+         "  --model 89|92p        calculator model (default: the file's)\n"
+         "  --screen FILE.png     write what the display shows at the end\n"
+         "  --scale N             PNG pixels per calculator pixel (default 4)\n"
+         "  --max-steps N         stop after N instructions (default 200000000)\n"
+         "  --font-dir DIR        folder of the PCF fonts 4x6, 5x8, 6x10\n"
+         "  --help                this text\n"
+         "\n"
+         "Exit status: 0 when the program returned, 1 when the run failed,\n"
+         "2 for a bad command line or file.\n";
+}
+
+bool ParseOptions(std::span<const std::string> args, Options& out, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      v = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      out.help = true;
+    } else if (a == "--keys") {
+      if (!value(v)) return false;
+      if (!ParseKeys(v, out.keys)) {
+        error = "bad key list (decimal codes separated by commas): " + v;
+        return false;
+      }
+    } else if (a == "--hold") {
+      if (!value(v)) return false;
+      KeyHold hold;
+      if (!ParseKeyHold(v, hold, error)) return false;
+      out.holds.push_back(hold);
+    } else if (a == "--model") {
+      if (!value(v)) return false;
+      if (v == "89") {
+        out.model = Model::TI89;
+      } else if (v == "92p") {
+        out.model = Model::TI92Plus;
+      } else {
+        error = "unknown model (89 or 92p): " + v;
+        return false;
+      }
+    } else if (a == "--screen") {
+      if (!value(out.screenPng)) return false;
+    } else if (a == "--scale") {
+      std::uint64_t n;
+      if (!value(v)) return false;
+      if (!ParseNumber(v, n) || n < 1 || n > 16) {
+        error = "bad scale (1 to 16): " + v;
+        return false;
+      }
+      out.scale = int(n);
+    } else if (a == "--max-steps") {
+      if (!value(v)) return false;
+      if (!ParseNumber(v, out.maxSteps) || out.maxSteps == 0) {
+        error = "bad step count: " + v;
+        return false;
+      }
+    } else if (a == "--font-dir") {
+      if (!value(out.fontDir)) return false;
+    } else if (a.size() > 1 && a[0] == '-') {
+      error = "unknown option: " + a;
+      return false;
+    } else if (out.file.empty()) {
+      out.file = a;
+    } else {
+      error = "more than one program file: " + a;
+      return false;
+    }
+  }
+  if (out.file.empty() && !out.help) {
+    error = "no program file";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zub::sim

@@ -1,0 +1,32 @@
+// The command line of zubsim.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sim/keyboard.h"
+#include "sim/model.h"
+
+namespace zub::sim {
+
+struct Options {
+  std::string file;
+  std::optional<Model> model;  // default: the file's own model
+  std::vector<int> keys;
+  std::vector<KeyHold> holds;
+  std::string screenPng;
+  int scale = 4;
+  std::uint64_t maxSteps = 200'000'000;
+  std::string fontDir;
+  bool help = false;
+};
+
+// zubsim FILE [--keys K,K,...] [--hold NAME[@FROM-TO]]... [--model 89|92p]
+//        [--screen FILE.png] [--scale N] [--max-steps N] [--font-dir DIR]
+bool ParseOptions(std::span<const std::string> args, Options& out, std::string& error);
+std::string Usage();
+
+}  // namespace zub::sim
