@@ -13,9 +13,9 @@ namespace {
 
 // Compiles without writing files; the listing and the log stay readable.
 struct Compilation {
-  explicit Compilation(std::vector<TextModules::Module> modules, ProjectSettings settings = {}) {
+  explicit Compilation(std::initializer_list<TextModules::Module> modules, ProjectSettings settings = {}) {
     settings.ti89 = settings.ti92p = false;
-    TextModules source(std::move(modules));
+    TextModules source{std::vector<TextModules::Module>(modules)};
     Compiler compiler(log);
     written = compiler.Compile(source, settings);
     listing = compiler.asmListing();
@@ -111,7 +111,7 @@ TEST(Skeleton, MainProcedureTakesNoArguments) {
 }
 
 TEST(Source, CommentsAndBlanksAreDroppedOutsideLiterals) {
-  TextModules modules({{"m.zub", "  x = 1 ' set x\r\n\t\r\n' only a comment\r\ns = \"it's\" 'c\r\n"}});
+  TextModules modules(std::vector<TextModules::Module>{{"m.zub", "  x = 1 ' set x\r\n\t\r\n' only a comment\r\ns = \"it's\" 'c\r\n"}});
   const auto lines = GatherSource(modules);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].text, "x = 1");

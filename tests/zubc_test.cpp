@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
+struct ZubcRun {
   int status = -1;
   std::string out;
   std::string err;
@@ -40,11 +40,11 @@ class Zubc : public ::testing::Test {
     return s.str();
   }
 
-  Run Zub(const std::string& args) {
+  ZubcRun Zub(const std::string& args) {
     const std::string cmd = std::string(ZUB_BINARY_DIR) + "/zubc " + args + " >" + (dir / "stdout").string() +
                             " 2>" + (dir / "stderr").string();
     const int raw = std::system(cmd.c_str());
-    Run r;
+    ZubcRun r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = Slurp(dir / "stdout");
     r.err = Slurp(dir / "stderr");
@@ -68,7 +68,7 @@ const char* kProgram = "Procedure MAIN:\r\n  Clear\r\n  WaitKey\r\n";
 
 TEST_F(Zubc, WritesBothExecutablesAndTheListing) {
   const auto src = Write("hello.zub", kProgram);
-  const Run r = Zub("-o " + Out() + " -S " + (dir / "hello.asm").string() + " " + src.string());
+  const ZubcRun r = Zub("-o " + Out() + " -S " + (dir / "hello.asm").string() + " " + src.string());
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(Outputs(), (std::vector<std::string>{"myprojct.89z", "myprojct.9xz"}));
   EXPECT_NE(r.out.find("Compiling...\nCOMPILATION SUCCEED\nLinking..\nLinked\n"), std::string::npos) << r.out;
@@ -80,14 +80,14 @@ TEST_F(Zubc, OptionsChooseNameAndTargets) {
   const auto src = Write("hello.zub", kProgram);
   EXPECT_EQ(Zub("-q --name game2 --no-ti92p -o " + Out() + " " + src.string()).status, 0);
   EXPECT_EQ(Outputs(), (std::vector<std::string>{"game2.89z"}));
-  const Run quiet = Zub("-q --no-ti89 -o " + Out() + " " + src.string());
+  const ZubcRun quiet = Zub("-q --no-ti89 -o " + Out() + " " + src.string());
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.out, "");
 }
 
 TEST_F(Zubc, TranslationErrorsPointAtFileAndLine) {
   const auto src = Write("bad.zub", "Procedure MAIN:\r\n\r\n  Procedure Oops(x as Float)\r\n");
-  const Run r = Zub("-o " + Out() + " " + src.string());
+  const ZubcRun r = Zub("-o " + Out() + " " + src.string());
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(src.string() + ":3: Unknown type:Float"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Compilation FAILED.."), std::string::npos);
@@ -117,7 +117,7 @@ TEST_F(Zubc, BadInputGivesAClearMessageAndNoFile) {
       {"-o " + Out(), 2, "no input file"},
   };
   for (const auto& c : cases) {
-    const Run r = Zub(c.args);
+    const ZubcRun r = Zub(c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
     EXPECT_TRUE(Outputs().empty()) << c.args;
@@ -128,7 +128,7 @@ TEST_F(Zubc, UnreadableFileIsAUsageError) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const auto src = Write("secret.zub", kProgram);
   fs::permissions(src, fs::perms::none);
-  const Run r = Zub("-o " + Out() + " " + src.string());
+  const ZubcRun r = Zub("-o " + Out() + " " + src.string());
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("cannot be read"), std::string::npos) << r.err;
 }
@@ -137,7 +137,7 @@ TEST_F(Zubc, AFailedWriteLeavesNoPartialFile) {
   const auto src = Write("hello.zub", kProgram);
   // A folder where the TI-92 Plus file should go: that write must fail.
   fs::create_directories(dir / "out" / "myprojct.9xz");
-  const Run r = Zub("-o " + Out() + " " + src.string());
+  const ZubcRun r = Zub("-o " + Out() + " " + src.string());
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_NE(r.err.find("Unable to write file at "), std::string::npos) << r.err;
   std::vector<std::string> want{"myprojct.89z", "myprojct.9xz"};
