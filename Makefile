@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo clean
+.PHONY: all deps build test sanitize fuzz demo clean
 
 all: build
 
@@ -16,6 +16,23 @@ build: deps
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) sanitize
+
+# The unit tests again, built with AddressSanitizer and UBSan.
+sanitize: deps
+	cmake -S . -B $(BUILD)-asan -DZUB_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(BUILD)-asan -j $(JOBS)
+	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) -E '^sim'
+
+# Coverage-guided fuzzing of the compiler with libFuzzer (clang), for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz:
+	./scripts/install-deps.sh --fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DZUB_LIBFUZZER=ON -DZUB_SANITIZE=ON
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target compile_fuzzer
+	mkdir -p $(BUILD)-fuzz/corpus
+	$(BUILD)-fuzz/compile_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
+	  $(BUILD)-fuzz/corpus fuzz/corpus samples
 
 demo: build
 	mkdir -p $(BUILD)/demo
@@ -25,4 +42,4 @@ demo: build
 	@ls -l $(BUILD)/demo
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz

@@ -16,6 +16,14 @@ packages=(
   xfonts-base              # bitmap fonts (4x6, 5x8, 6x10) zubsim draws text with
 )
 
+# make fuzz: clang with its libFuzzer and sanitizer runtimes.
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(
+    clang                  # builds the libFuzzer target
+    libclang-rt-14-dev     # libFuzzer and sanitizer runtimes for clang
+  )
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
