@@ -60,12 +60,13 @@ TEST(Skeleton, MainComesFirstWrappedInSaveAndRestoreScreen) {
   ASSERT_NE(helper, std::string::npos);
   EXPECT_LT(main, helper);
   // SaveScreen right after the label, the call, then RestoreScreen's exit.
-  EXPECT_EQ(c.listing.substr(main, 48), "_main:\r\n\tmovem.l d3-d7/a2-a6,-(a7)\r\n\tpea.l 3840\r\n");
+  EXPECT_EQ(c.listing.find("_main:\r\n\tmovem.l d3-d7/a2-a6,-(a7)\r\n\tpea.l 3840\r\n"), main);
   EXPECT_NE(c.listing.find("\tbsr\tHelper\r\n"), std::string::npos);
   EXPECT_NE(c.listing.find("nomem1:\r\n\taddq.l #4,a7\r\n\tmovem.l (a7)+,d3-d7/a2-a6\r\n\trts\r\n"),
             std::string::npos);
   EXPECT_NE(c.listing.find("Helper:\r\n\trts\r\n"), std::string::npos);
-  EXPECT_NE(c.listing.find(";END of program\r\n\r\n\r\n_sysiformat"), std::string::npos);
+  // The data section follows the code: its opening blank lines, then the tail.
+  EXPECT_TRUE(c.listing.ends_with(";END of program\r\n\r\n\r\n" + DataSectionTail({})));
 }
 
 TEST(Skeleton, ModulesEndTheirLastRoutine) {
