@@ -1,4 +1,4 @@
-# make demo: install what is missing, build, compile the HelloWorld sample.
+# make demo: install what is missing, build, compile the HelloWorld sample and run it in zubsim.
 # make test: install what is missing, build, run every test.
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -36,7 +36,10 @@ fuzz:
 
 demo: build
 	mkdir -p $(BUILD)/demo
-	$(BUILD)/zubc -o $(BUILD)/demo -S $(BUILD)/demo/HelloWorld.asm samples/HelloWorld.zub
+	$(BUILD)/zubc -o $(BUILD)/demo --name hello -S $(BUILD)/demo/HelloWorld.asm samples/HelloWorld.zub
+	@echo
+	@echo "Running $(BUILD)/demo/hello.89z in zubsim (ENTER pressed when it waits for a key):"
+	$(BUILD)/zubsim $(BUILD)/demo/hello.89z --keys 13 --screen $(BUILD)/demo/HelloWorld.png
 	@echo
 	@echo "Written to $(BUILD)/demo:"
 	@ls -l $(BUILD)/demo
