@@ -4,6 +4,7 @@ namespace zub {
 
 void CompilerState::Error(const std::string& text) {
   error = true;
+  ++errors;
   log.add({text, module, line, Severity::Error});
 }
 

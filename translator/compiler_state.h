@@ -42,6 +42,7 @@ struct CompilerState {
   std::string asmListing;
   std::string dataListing;
   bool error = false;
+  long errors = 0;  // errors reported so far: did this step fail?
 
   SymbolTables tables;
   bool inProcedure = false;
@@ -53,6 +54,10 @@ struct CompilerState {
   // The source line being translated; messages carry it.
   std::string module;
   long line = 0;
+  // How many line translations are open inside each other (member
+  // declarations, record assignments and implicit declarations translate
+  // lines of their own); bounded so that no input recurses without end.
+  int lineDepth = 0;
 
   // A message about the current line that fails the compilation.
   void Error(const std::string& text);

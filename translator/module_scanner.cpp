@@ -2,6 +2,7 @@
 
 #include "library/builtins.h"
 #include "statements/block_translator.h"
+#include "translator/keyword_spelling.h"
 #include "translator/line_translator.h"
 #include "translator/routine_headers.h"
 #include "translator/stack_frame.h"
@@ -129,7 +130,9 @@ void ScanModules(CompilerState& state, const std::vector<SourceLine>& source) {
   DeclareBuiltins(state);
   state.asmListing += CRLF;
 
-  if (!RegisterDeclarations(state, source)) return;
+  const bool registered = RegisterDeclarations(state, source);
+  WarnMisspelledKeywords(state, source);
+  if (!registered) return;
   if (!FindRoutineExact(state.tables.procedures, "_main:")) {
     state.module.clear();
     state.line = 0;

@@ -1,0 +1,39 @@
+// The kinds of simple lines the line translator hands on, each translated
+// in a file of its own. Every function takes a prepared line (the first "="
+// outside string literals has blanks around it) and returns its code text,
+// empty after an error.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "translator/compiler_state.h"
+#include "translator/text_helpers.h"
+
+namespace zub {
+
+// "Local" | "Public" blanks name blanks "as" blanks type [ignored text]
+std::string TranslateDeclaration(CompilerState& state, std::string_view line);
+
+// "Return" [value]
+std::string TranslateReturn(CompilerState& state, std::string_view line);
+
+// name [blank arg {"," arg}]   (no parentheses around the list)
+std::string TranslateCall(CompilerState& state, const RoutineRecord& routine, std::string_view line);
+
+// target blanks "=" blanks expression, the target being entry `index` of
+// the local variable table (`local`) or of the global variable table.
+std::string TranslateAssignment(CompilerState& state, bool local, std::size_t index, std::string_view line);
+
+// name blanks "=" blanks expression, for a name that is no variable and no
+// procedure: declared as a Local of the expression's type, then assigned.
+std::string TranslateImplicitDeclaration(CompilerState& state, std::string_view line);
+
+// The word that starts at or after `pos` (blanks skipped), up to the next
+// blank outside string literals; `pos` moves past it.
+std::string NextWord(std::string_view line, Pos& pos);
+
+std::string Quoted(std::string_view text);
+
+}  // namespace zub
