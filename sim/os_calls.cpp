@@ -301,16 +301,16 @@ bool FormatCalc(Machine& machine, const std::string& format, std::uint32_t args,
       out += format[i++];
       continue;
     }
-    std::string spec = "%";
+    std::string directive = "%";
     ++i;
     while (i < format.size() && std::string_view("-+ 0#").find(format[i]) != std::string_view::npos)
-      spec += format[i++];
+      directive += format[i++];
     for (int digits = 0; i < format.size() && format[i] >= '0' && format[i] <= '9' && digits < 3; ++digits)
-      spec += format[i++];
+      directive += format[i++];
     if (i < format.size() && format[i] == '.') {
-      spec += format[i++];
+      directive += format[i++];
       for (int digits = 0; i < format.size() && format[i] >= '0' && format[i] <= '9' && digits < 3; ++digits)
-        spec += format[i++];
+        directive += format[i++];
     }
     bool isLong = false;
     while (i < format.size() && (format[i] == 'l' || format[i] == 'h')) isLong = format[i++] == 'l' || isLong;
@@ -337,7 +337,7 @@ bool FormatCalc(Machine& machine, const std::string& format, std::uint32_t args,
           args += 2;
           value = (conversion == 'd' || conversion == 'i') ? std::uint32_t(std::int32_t(std::int16_t(w))) : w;
         }
-        const std::string c = spec + (conversion == 'i' ? 'd' : conversion);
+        const std::string c = directive + (conversion == 'i' ? 'd' : conversion);
         if (conversion == 'd' || conversion == 'i')
           std::snprintf(buffer, sizeof buffer, (c.substr(0, c.size() - 1) + "ld").c_str(),
                         long(std::int32_t(value)));
@@ -355,12 +355,12 @@ bool FormatCalc(Machine& machine, const std::string& format, std::uint32_t args,
         std::string text;
         if (!machine.readString(value, text, kMaxText)) return false;
         std::vector<char> formatted(text.size() + 1100);
-        std::snprintf(formatted.data(), formatted.size(), (spec + 's').c_str(), text.c_str());
+        std::snprintf(formatted.data(), formatted.size(), (directive + 's').c_str(), text.c_str());
         out += formatted.data();
         break;
       }
       default:  // not a conversion: copied as written
-        out += spec;
+        out += directive;
         out += conversion;
     }
   }
