@@ -10,7 +10,7 @@ namespace zub {
 
 // Compare-and-branch code for a condition. `mode` (1 or 2) chooses which of
 // the two labels the code jumps to; `negated` swaps labels and modes first.
-// Writes the compacted condition back. Empty after an error.
+// Empty after an error, and once the error flag is set by any earlier error.
 std::string CondInterpr(CompilerState& state, std::string& condition, const std::string& trueLabel,
                         const std::string& falseLabel, int mode, bool negated);
 

@@ -1,0 +1,117 @@
+#include "expressions/expressions.h"
+#include "statements/block_statements.h"
+#include "statements/conditions.h"
+#include "statements/labels.h"
+#include "translator/line_translator.h"
+
+namespace zub {
+
+// Do While condition      Do
+//   body            or      body
+// Loop                    Loop While condition
+Statement TranslateDo(CompilerState& state, Block block, std::size_t at, int depth) {
+  const std::string text = StatementText(block[at].text);
+  const Word afterDo = NextWord(text, FindBlank(text, 1));
+  const bool preTest = afterDo.text == "While";
+  if (!preTest && !afterDo.text.empty()) return Fatal(state, "Unexpected: " + From(text, afterDo.start));
+  std::string condition = preTest ? RestOf(text, afterDo.end) : "";
+
+  const std::size_t closing = FindClosingLine(block, at, "Do", "Loop");
+  if (closing == block.size()) return Fatal(state, "Do without Loop");
+  const std::string loopText = StatementText(block[closing].text);
+  const Word afterLoop = NextWord(loopText, FindBlank(loopText, 1));
+  if (preTest ? !afterLoop.text.empty() : afterLoop.text != "While") {
+    state.At(block[closing]);
+    return Fatal(state, "Unexpected: " + From(loopText, afterLoop.start));
+  }
+  if (!preTest) condition = RestOf(loopText, afterLoop.end);
+
+  auto& counters = state.counters;
+  const std::string start = NextLabel("_sysdo", counters.doLoop);
+  const std::string exit = NextLabel("_sysloop", counters.loop);
+  const Block body = block.subspan(at + 1, closing - at - 1);
+  std::string code = LabelLine(start);
+  if (preTest) {
+    const std::string enter = NextLabel("_sysetq", counters.etq);
+    code += CondInterpr(state, condition, enter, exit, 1, false);
+    code += LabelLine(enter);
+    code += TranslateBlock(state, body, depth + 1);
+    code += Instr("bra", start);
+  } else {
+    code += TranslateBlock(state, body, depth + 1);
+    state.At(block[closing]);
+    code += CondInterpr(state, condition, start, exit, 2, false);
+  }
+  code += LabelLine(exit);
+  return {code, closing, false};
+}
+
+// For variable = start To limit [Step step]
+//   body
+// Next [anything]
+// The limit and the step are evaluated at every pass; the direction follows
+// the sign of the step (0 counts as negative), the limit is included.
+Statement TranslateFor(CompilerState& state, Block block, std::size_t at, int depth) {
+  const std::string text = StatementText(block[at].text);
+  const Pos forEnd = FindBlank(text, 1);
+  const Word to = FindWord(text, forEnd, "To");
+  if (to.text.empty()) return Fatal(state, "Expected: to");
+  std::string assignment = TrimmedSlice(text, forEnd, to.start);
+  const Word step = FindWord(text, to.end, "Step");
+  const std::string limit = TrimmedSlice(text, to.end, step.start);
+  const bool hasStep = !step.text.empty();
+  const std::string stepText = hasStep ? RestOf(text, step.end) : "";
+
+  const std::size_t closing = FindClosingLine(block, at, "For", "Next");
+  if (closing == block.size()) return Fatal(state, "For without Next");
+  const auto equals = assignment.find('=');
+  if (equals == std::string::npos) return Fatal(state, "Expected affectation in expression:" + assignment);
+  if (hasStep && stepText.empty()) return Fatal(state, "Expected: step value after Step");
+  std::string variable = assignment.substr(0, equals);
+  const std::string type = ExprType(state, variable);
+  if (type == "LI" || type.empty())
+    return Fatal(state, "The variable must be explicitly declared:" + variable);
+  if (type != "Integer" && type != "Long")
+    return Fatal(state, "The variable must be Integer or Long:" + variable);
+  variable = CompactExpr(variable);
+  assignment = CompactExpr(assignment);
+
+  auto& counters = state.counters;
+  const std::string top = NextLabel("_sysFor", counters.forLoop);
+  const std::string enter = NextLabel("_sysEtq", counters.etq);
+  const std::string exit = NextLabel("_sysNext", counters.next);
+  counters.loop += 5;
+  const std::string upward = "_sysloop" + NumText(counters.loop);
+  const std::string downward = "_sysloop" + NumText(counters.loop - 1);
+
+  std::string code = TranslateLine(state, assignment);
+  code += LabelLine(top);
+  std::string upTest = variable + "=<" + limit;
+  if (!hasStep) {
+    code += CondInterpr(state, upTest, enter, exit, 1, false);
+  } else {
+    std::string positive = stepText + ">0";
+    std::string downTest = variable + ">=" + limit;
+    code += CondInterpr(state, positive, upward, downward, 1, false);
+    code += LabelLine(upward);
+    code += CondInterpr(state, upTest, enter, exit, 1, false);
+    code += Instr("bra", enter);
+    code += LabelLine(downward);
+    code += CondInterpr(state, downTest, enter, exit, 1, false);
+  }
+  code += LabelLine(enter);
+  code += TranslateBlock(state, block.subspan(at + 1, closing - at - 1), depth + 1);
+
+  state.At(block[at]);
+  std::string increment = variable + " = " + variable + " + 1";
+  if (hasStep && (stepText[0] == '+' || stepText[0] == '-'))
+    increment = variable + "=" + variable + stepText;
+  else if (hasStep)
+    increment = variable + " = " + variable + "+" + stepText;
+  code += TranslateLine(state, increment);
+  code += Instr("bra", top);
+  code += LabelLine(exit);
+  return {code, closing, false};
+}
+
+}  // namespace zub
