@@ -1,3 +1,4 @@
+// Contributors: read CONTRIBUTING.md (house rules) before changing this area.
 // Expression translators: typing, Integer (word) and Long expressions with
 // their result in d1, String expressions written through a6, and the terms
 // (variables, function calls) they are made of.
@@ -43,9 +44,11 @@ std::string TermeRecognize(CompilerState& state, const std::string& term, const 
 std::string StringInterprete(CompilerState& state, std::string& expr, bool terminate);
 
 // Code evaluating the argument text `arg` for the routine parameter `param`
-// and pushing it (a marker is added per push); `number` is the argument's
-// number counted from the last one (1 = last argument of the call), which
-// finds a String argument's "_sysLocalString" buffer. Shared by function
+// and pushing it (one marker is added for the push and stays for the caller
+// to remove). For a String parameter, `number` says which String argument
+// this is, counting only the String arguments from the last one of the call
+// (1 = the last String argument): its text is built in the buffer marked
+// "_sysLocalString" number; numeric parameters ignore it. Shared by function
 // calls in expressions and procedure call statements.
 std::string PassArgument(CompilerState& state, std::string arg, const VariableRecord& param, int number);
 
