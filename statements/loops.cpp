@@ -90,7 +90,9 @@ Statement TranslateFor(CompilerState& state, Block block, std::size_t at, int de
   if (!hasStep) {
     code += CondInterpr(state, upTest, enter, exit, 1, false);
   } else {
-    std::string positive = stepText + ">0";
+    // A sign that opens the step stays an operator: "0-1", "0+3".
+    const bool signedStep = stepText[0] == '+' || stepText[0] == '-';
+    std::string positive = (signedStep ? "0" : "") + stepText + ">0";
     std::string downTest = variable + ">=" + limit;
     code += CondInterpr(state, positive, upward, downward, 1, false);
     code += LabelLine(upward);

@@ -130,6 +130,17 @@ TEST(BlockInterpr, StructureErrorsNameTheirLine) {
        {"1: The variable must be explicitly declared:i"},
        true},
       {{"Do", "  If KEY89_UP", "  EndIf", "Loop While KEY89_ESC"}, {"2: Expected: Then"}, false},
+      // Messages about conditions name the line that holds the condition.
+      {{"If KEY89_UP Then", "A", "ElseIf KEY89_Q Then", "EndIf"},
+       {"3: Can't find system's boolean: KEY89_Q"},
+       false},
+      {{"Do", "A", "Loop While KEY89_Q"}, {"3: Can't find system's boolean: KEY89_Q"}, false},
+      {{"Do While KEY89_Q", "  If KEY89_UP Then", "  EndIf", "Loop"},
+       {"1: Can't find system's boolean: KEY89_Q"},
+       false},
+      {{"If KEY89_UP Then", "Do", "Loop While KEY89_Q", "Else", "EndIf"},
+       {"3: Can't find system's boolean: KEY89_Q"},
+       false},
       {{"If KEY89_UP Then", "Do", "A", "EndIf", "B"}, {"2: Do without Loop"}, false},
       {{"Do", "If KEY89_UP Then", "Else", "Else", "EndIf", "Loop While KEY89_UP"},
        {"4: Expected EndIf after Else"},
@@ -276,6 +287,7 @@ TEST(BlockInterpr, VeryLongLinesAndOpenLiteralsAreReported) {
 
 struct ForFixture : BlockFixture {
   ForFixture() {
+    state.inProcedure = true;
     AddGlobal(state, {"i", 2, "Integer", false, false});
     AddGlobal(state, {"n", 4, "Long", false, false});
     AddGlobal(state, {"s", 50, "String", false, false});
@@ -317,13 +329,13 @@ TEST(BlockInterpr, ForLoopWithStepTestsTheDirectionEveryPass) {
     const char* line;
     const char* start;
     const char* increment;
-    const char* step;  // the step's operand
+    const char* step;  // the step's expression
   };
   const StepCase cases[] = {
-      {"For i = 10 To 1 Step -1", "i=10", "i=i-1", "#-1"},
-      {"For i = 10 To 1 Step  -1", "i=10", "i=i-1", "#-1"},
-      {"For i = 1 To 10 Step 2", "i=1", "i = i+2", "#2"},
-      {"For i = 1 To 10 Step +3", "i=1", "i=i+3", "#3"},
+      {"For i = 10 To 1 Step -1", "i=10", "i=i-1", "-1"},
+      {"For i = 10 To 1 Step  -1", "i=10", "i=i-1", "-1"},
+      {"For i = 1 To 10 Step 2", "i=1", "i = i+2", "2"},
+      {"For i = 1 To 10 Step +3", "i=1", "i=i+3", "+3"},
   };
   for (const StepCase& c : cases) {
     bool ok = true;
@@ -334,15 +346,17 @@ TEST(BlockInterpr, ForLoopWithStepTestsTheDirectionEveryPass) {
     const std::string code = f.Translate({c.line, "A", "Next"});
     const std::string limit = std::string(c.line).find("To 1 ") != std::string::npos ? "#1" : "#10";
     const Lines compareLimit = {"move.w i,d1", "move.w d1,d5", "move.w " + limit + ",d1", "cmp.w d1,d5"};
-    EXPECT_EQ(code, start +
-                        Listing(Join({{"_sysFor1:"},
-                                      {"move.w " + std::string(c.step) + ",d1", "move.w d1,d5",
-                                       "move.w #0,d1", "cmp.w d1,d5", "ble _sysloop4", "_sysloop5:"},
-                                      compareLimit,
-                                      {"bgt _sysNext1", "bra _sysEtq1", "_sysloop4:"},
-                                      compareLimit,
-                                      {"blt _sysNext1", "_sysEtq1:", "bsr A"}})) +
-                        increment + Listing({"bra _sysFor1", "_sysNext1:"}))
+    ForFixture twin;
+    const std::string stepCode = WordInterpr(twin.state, c.step, "Integer", 2);
+    EXPECT_EQ(
+        code,
+        start + Listing({"_sysFor1:"}) + stepCode +
+            Listing(Join({{"move.w d1,d5", "move.w #0,d1", "cmp.w d1,d5", "ble _sysloop4", "_sysloop5:"},
+                          compareLimit,
+                          {"bgt _sysNext1", "bra _sysEtq1", "_sysloop4:"},
+                          compareLimit,
+                          {"blt _sysNext1", "_sysEtq1:", "bsr A"}})) +
+            increment + Listing({"bra _sysFor1", "_sysNext1:"}))
         << c.line;
   }
 }
