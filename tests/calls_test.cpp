@@ -142,7 +142,7 @@ TEST(CallStatements, LeaveTheLocalTableAsTheyFoundIt) {
   SKIP_WITHOUT_EXPRESSIONS();
   LineFixture f;
   for (const char* r : kRoutines) f.Declare(r);
-  f.Open("Procedure Helper");
+  f.Line("Procedure Helper");
   f.Line("Local i as Integer");
   const auto before = f.state.tables.locals.size();
   f.Line("Show \"x\" & i, i, \"y\"");
