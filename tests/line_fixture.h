@@ -87,8 +87,7 @@ inline bool ExpressionsAvailable() {
   return ExprType(f.state, expr) == "Integer";
 }
 
-#define SKIP_WITHOUT_EXPRESSIONS()                                                                         \
-  if (!::zub::testing::ExpressionsAvailable()) GTEST_SKIP() << "the expression translators are not there " \
-                                                               "yet"
+#define SKIP_WITHOUT_EXPRESSIONS() \
+  if (!::zub::testing::ExpressionsAvailable()) GTEST_SKIP() << "no expression translators yet"
 
 }  // namespace zub::testing
