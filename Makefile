@@ -22,7 +22,7 @@ test: build
 sanitize: deps
 	cmake -S . -B $(BUILD)-asan -DZUB_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(BUILD)-asan -j $(JOBS)
-	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) -E '^sim'
+	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS)
 
 # Coverage-guided fuzzing of the compiler with libFuzzer (clang), for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 60
