@@ -332,6 +332,16 @@ std::string Tst(Encoder& e) {
   return Word(0x4A00u | *size << 6 | EaBits(*op));
 }
 
+// ext.w dN / ext.l dN: sign-extend a data register (before a divs.w of a
+// word value).
+std::string Ext(Encoder& e) {
+  const char size = e.line().size;
+  if (size != 'w' && size != 'l') return e.Fail(kUnknownInstruction);
+  auto op = DecodeOperand(e.line().first);
+  if (!op || op->kind != Ea::DataReg) return e.Fail(kUnknownMode);
+  return Word((size == 'w' ? 0x4880u : 0x48C0u) | EaBits(*op));
+}
+
 // ROM_CALL name: move.l $C8.w,a4 / move.l offset(a4),a4 / jsr (a4)
 std::string RomCall(Encoder& e) {
   auto offset = RomCallOffset(e.line().first);
@@ -513,9 +523,9 @@ using Family = std::string (*)(Encoder&);
 
 // The families, by mnemonic; any other mnemonic beginning with "b" is b<cc>.
 constexpr std::pair<std::string_view, Family> kFamilies[] = {
-    {"dbra", Dbra}, {"pea", Pea},   {"tst", Tst}, {"ROM_CALL", RomCall}, {"bra", Bra},
-    {"bsr", Bsr},   {"and", And},   {"rol", Rol}, {"lea", Lea},          {"move", Move},
-    {"muls", Muls}, {"divs", Divs}, {"add", Add}, {"sub", Sub},
+    {"dbra", Dbra}, {"pea", Pea},   {"tst", Tst},   {"ext", Ext}, {"ROM_CALL", RomCall},
+    {"bra", Bra},   {"bsr", Bsr},   {"and", And},   {"rol", Rol}, {"lea", Lea},
+    {"move", Move}, {"muls", Muls}, {"divs", Divs}, {"add", Add}, {"sub", Sub},
 };
 
 std::string EncodeLine(std::string_view text, AsmState& state) {

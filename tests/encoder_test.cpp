@@ -183,6 +183,10 @@ const Case kCases[] = {
     {"tst.w\td3", "tst.w d3"},
     {"tst.l\t(a2)", "tst.l (a2)"},
     {"tst.b\td7", "tst.b d7"},
+    // ext: sign extension before a word division.
+    {"ext.l\td1", "ext.l d1"},
+    {"ext.l\td2", "ext.l d2"},
+    {"ext.w\td5", "ext.w d5"},
     // ROM calls: load the jump table address, the entry, call it.
     {"ROM_CALL\tDrawStr", "movea.l 0xC8.w,a4\n\tmovea.l 0x06A4(a4),a4\n\tjsr (a4)"},
     {"ROM_CALL HeapAllocPtr", "movea.l 0xC8.w,a4\n\tmovea.l 0x0288(a4),a4\n\tjsr (a4)"},
