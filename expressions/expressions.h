@@ -1,4 +1,3 @@
-// Contributors: read CONTRIBUTING.md (house rules) before changing this area.
 // Expression translators: typing, Integer (word) and Long expressions with
 // their result in d1, String expressions written through a6, and the terms
 // (variables, function calls) they are made of.
