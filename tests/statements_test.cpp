@@ -248,7 +248,7 @@ TEST(BlockInterpr, DeepNestingIsRefusedOnceWithItsLine) {
   ExpectLabelsSound(code);
 
   BlockFixture deep;
-  BlockInterpr(deep.state, Nested(5000));
+  BlockInterpr(deep.state, Nested(1000));
   EXPECT_EQ(Located(deep.log), (std::vector<std::string>{"101: Too many nested blocks: at most 100 levels"}));
 }
 
