@@ -47,8 +47,9 @@ std::vector<std::string_view> SplitLines(std::string_view listing) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (start < listing.size()) {
-    std::size_t end = listing.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
+    std::size_t end = start;
+    while (end < listing.size() && listing[end] != '\r' && listing[end] != '\n') ++end;
+    if (end == listing.size()) {
       lines.push_back(listing.substr(start));
       break;
     }

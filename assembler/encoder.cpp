@@ -14,6 +14,17 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 
+// The scans below run on every line of both passes; plain loops, because
+// find_first_of calls memchr once per character.
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::size_t FirstNonBlank(std::string_view s, std::size_t from = 0) {
+  while (from < s.size() && IsBlank(s[from])) ++from;
+  return from < s.size() ? from : npos;
+}
+
 // The first blank outside double quotes ends an operand field; what follows
 // is a comment.
 std::string_view CutAtBlank(std::string_view s) {
@@ -44,14 +55,15 @@ struct Line {
 Line Split(std::string_view text) {
   Line line;
   line.text = text;
-  std::size_t end = std::min(text.find_first_of(". \t"), text.size());
+  std::size_t end = 0;
+  while (end < text.size() && text[end] != '.' && !IsBlank(text[end])) ++end;
   line.mnemonic = text.substr(0, end);
   std::size_t pos = end;
   if (end < text.size() && text[end] == '.') {
     if (end + 1 < text.size()) line.size = text[end + 1];
     pos = std::min(end + 2, text.size());
   }
-  std::size_t start = text.find_first_not_of(" \t", pos);
+  std::size_t start = FirstNonBlank(text, pos);
   std::string_view operands = start == npos ? std::string_view() : text.substr(start);
   std::size_t comma = operands.find(',');
   if (comma == npos) {
@@ -529,7 +541,7 @@ constexpr std::pair<std::string_view, Family> kFamilies[] = {
 };
 
 std::string EncodeLine(std::string_view text, AsmState& state) {
-  if (text.find_first_not_of(" \t") == npos) return {};  // a line of blanks holds no instruction
+  if (FirstNonBlank(text) == npos) return {};  // a line of blanks holds no instruction
   Line line = Split(text);
   if (line.mnemonic == "rts") return "4E75";
   if (line.mnemonic == "include" || line.mnemonic == "xdef") return {};

@@ -1,5 +1,7 @@
 #include "assembler/encoder_tables.h"
 
+#include <iterator>
+#include <unordered_map>
 #include <utility>
 
 namespace zub {
@@ -114,8 +116,13 @@ std::optional<std::string_view> FixedMovemCode(std::string_view afterMovem) {
   return Lookup(kMovemForms, afterMovem);
 }
 
+// Every instruction line is looked up here first: hash the whole table once.
 std::optional<std::string_view> FixedLineCode(std::string_view line) {
-  return Lookup(kLineForms, line);
+  static const std::unordered_map<std::string_view, std::string_view> forms(std::begin(kLineForms),
+                                                                            std::end(kLineForms));
+  const auto it = forms.find(line);
+  if (it == forms.end()) return std::nullopt;
+  return it->second;
 }
 
 std::optional<std::string_view> RomCallOffset(std::string_view name) {

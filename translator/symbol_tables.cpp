@@ -66,18 +66,18 @@ bool AddParameter(CompilerState& state, RoutineRecord& routine, VariableRecord p
 }
 
 const VariableRecord* FindVariable(const SymbolTables& tables, std::string_view name) {
-  const std::string key = Lower(name);
   for (const auto* table : {&tables.locals, &tables.globals})
     for (const auto& v : *table)
-      if (Lower(v.name) == key) return &v;
+      if (EqualsIgnoreCase(v.name, name)) return &v;
   return nullptr;
 }
 
 static const RoutineRecord* FindRoutineIgnoringCase(const std::vector<RoutineRecord>& table,
                                                     std::string_view name) {
-  const std::string key = Lower(name) + ":";
   for (const auto& r : table)
-    if (Lower(r.name) == key) return &r;
+    if (r.name.size() == name.size() + 1 && r.name.back() == ':' &&
+        EqualsIgnoreCase(std::string_view(r.name).substr(0, name.size()), name))
+      return &r;
   return nullptr;
 }
 
