@@ -105,6 +105,10 @@ void Machine::setUp() {
   }
   PutBe16(rom + (kExitStub - kRomBase), kBraSelf);
   PutBe16(rom + (kDefaultInterruptHandler - kRomBase), kRte);
+  // move.w sr,-(a7); ori.w #$0100,sr; move.l ($0064).w,-(a7); rts
+  constexpr std::uint16_t kEntry[] = {0x40E7, 0x007C, 0x0100, 0x2F38, std::uint16_t(kAutoInt1Vector), kRts};
+  for (std::size_t i = 0; i < std::size(kEntry); ++i)
+    PutBe16(rom + (kInterruptEntry - kRomBase) + 2 * i, kEntry[i]);
   io_[kPortScreenBase] = (kScreenAddress / 8) >> 8;
   io_[kPortScreenBase + 1] = std::uint8_t(kScreenAddress / 8);
   io_[kPortKeyRows] = io_[kPortKeyRows + 1] = 0xFF;
@@ -115,6 +119,10 @@ void Machine::setUp() {
     setupError_ = std::string("cannot start the 68000 emulator: ") + uc_strerror(err);
     return;
   }
+  // No UC_HOOK_CODE, not even for a small range: while one exists, Unicorn
+  // does not put the program counter back when uc_emu_stop ends a run
+  // between two blocks, and run() would go on at a stale address. The OS
+  // stubs are found by the block hook instead.
   uc_hook hook;
   const bool ok =
       uc_ctl_set_cpu_model(uc_, UC_CPU_M68K_M68000) == UC_ERR_OK &&
@@ -125,8 +133,6 @@ void Machine::setUp() {
       uc_mem_map_ptr(uc_, kRomBase, kRomSize, UC_PROT_READ | UC_PROT_EXEC, rom) == UC_ERR_OK &&
       uc_mmio_map(uc_, kIoBase, kIoSize, OnIoRead, this, OnIoWrite, this) == UC_ERR_OK &&
       uc_hook_add(uc_, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(OnBlock), this, 1, 0) == UC_ERR_OK &&
-      uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(OnStub), this, kStubBase,
-                  kHookedEnd - 1) == UC_ERR_OK &&
       uc_hook_add(uc_, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(OnException), this, 1, 0) == UC_ERR_OK &&
       uc_hook_add(uc_, &hook, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(OnBadAccess), this, 1, 0) ==
           UC_ERR_OK;
@@ -273,6 +279,8 @@ void Machine::OnBlock(uc_engine* uc, std::uint64_t address, std::uint32_t size, 
   }
   m->steps_ += m->instructionsIn(address, size);
   if (m->steps_ >= m->stopAt_) uc_emu_stop(uc);
+  // Each stub is a block of its own (one rts, or the exit's bra to itself).
+  if (address >= kStubBase && address < kHookedEnd) OnStub(uc, address, size, data);
 }
 
 void Machine::OnStub(uc_engine* uc, std::uint64_t address, std::uint32_t, void* data) {
@@ -369,19 +377,20 @@ void Machine::returnFromException() {
 
 // Auto-interrupt 1: the frame (status register, program counter) on the
 // supervisor stack, the interrupt mask raised to 1, on to the vector at 0x64.
+// Unicorn keeps the condition codes apart from the status register it lets
+// us read and write, so the status register is pushed by the emulated
+// "move.w sr,-(a7)" at kInterruptEntry: the frame then holds the flags of
+// the interrupted code (flags set at the end of one block may be tested in
+// the next), and the rte restores them.
 void Machine::deliverAutoInterrupt1() {
-  const std::uint32_t sr = reg(UC_M68K_REG_SR);
   const std::uint32_t pc = reg(UC_M68K_REG_PC);
-  setReg(UC_M68K_REG_SR, (sr & 0x00FF) | kSupervisor | 0x0100);
-  const std::uint32_t sp = reg(UC_M68K_REG_A7) - 6;
-  if (!write16(sp, std::uint16_t(sr)) || !write32(sp + 2, pc)) {
-    failAt("stack overflow: no room for an interrupt frame at " + Hex(sp), pc);
+  const std::uint32_t sp = reg(UC_M68K_REG_A7) - 4;
+  if (!writable(sp - 6, 10) || !write32(sp, pc)) {
+    failAt("stack overflow: no room for an interrupt frame at " + Hex(sp - 2), pc);
     return;
   }
   setReg(UC_M68K_REG_A7, sp);
-  std::uint32_t vector = 0;
-  read32(kAutoInt1Vector, vector);
-  setReg(UC_M68K_REG_PC, vector);
+  setReg(UC_M68K_REG_PC, kInterruptEntry);
 }
 
 bool Machine::grayscaleActive() const {

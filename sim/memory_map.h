@@ -40,6 +40,9 @@ constexpr std::uint32_t kStubBase = kRomBase + 0x11000;
 constexpr std::uint32_t kExitStub = kStubBase + 2 * kJumpTableEntries;  // where the program returns to
 constexpr std::uint32_t kHookedEnd = kExitStub + 2;
 constexpr std::uint32_t kDefaultInterruptHandler = kRomBase + 0x12000;  // rte
+// Where auto-interrupt 1 enters: code that completes the exception frame and
+// goes on to the handler whose address is in the vector.
+constexpr std::uint32_t kInterruptEntry = kRomBase + 0x12010;
 
 // Memory-mapped ports.
 constexpr std::uint32_t kIoBase = 0x600000;

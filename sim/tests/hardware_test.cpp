@@ -64,6 +64,48 @@ TEST(Hardware, AutoInterrupt1RunsTheInstalledHandler) {
   EXPECT_EQ(run.out, "End: program returned\n") << run.err;
 }
 
+// Interrupts come between blocks of the program, which must go on where it
+// was. Nested counting loops (the inner one left through a branch not
+// taken) run 20 x 1000 times, then a loop whose branch is a block of its own
+// runs 30000 times; many interrupts fall into both. "OK" when both counts
+// are right.
+TEST(Hardware, InterruptsResumeWhereTheProgramWas) {
+  const auto run = RunGnu(
+      "\tmoveq #0,d3\n"
+      "\tmoveq #1,d5\n"
+      "outer:\tcmp.w #20,d5\n"
+      "\tbgt.s counted\n"
+      "\tmoveq #1,d4\n"
+      "inner:\tcmp.w #1000,d4\n"
+      "\tbgt.s next\n"
+      "\taddq.w #1,d3\n"
+      "\taddq.w #1,d4\n"
+      "\tbra.s inner\n"
+      "next:\taddq.w #1,d5\n"
+      "\tbra.s outer\n"
+      "counted:\tcmp.w #20000,d3\n"
+      "\tbne.s wrong\n"
+      "\tmoveq #0,d3\n"
+      "loop:\taddq.w #1,d3\n"
+      "\tcmp.w #30000,d3\n"
+      "\tbra.w test\n"
+      "test:\tblt.s loop\n"
+      "\tcmp.w #30000,d3\n"
+      "\tbne.s wrong\n"
+      "\tpea ok(pc)\n"
+      "\tbra.s draw\n"
+      "wrong:\tpea bad(pc)\n"
+      "draw:\tmove.l (sp)+,a0\n"
+      "\tmove.w #1,-(sp)\n\tmove.l a0,-(sp)\n\tclr.l -(sp)\n" +
+      OsCall(0x6A4) +
+      "\tlea 10(sp),sp\n"
+      "\trts\n"
+      "ok:\t.asciz \"OK\"\n"
+      "bad:\t.asciz \"BAD\"\n"
+      "\t.even\n");
+  EXPECT_EQ(run.out, "DrawStr 0 0 \"OK\"\nEnd: program returned\n") << run.err;
+}
+
 TEST(Hardware, FaultsEndTheRunWithTheirName) {
   struct Case {
     const char* source;
