@@ -8,10 +8,14 @@ namespace zub {
 
 namespace {
 
-// The type of one term, or nullptr when the term names nothing known.
-// Grammar of a term: "(" expression ")" | literal | string literal | variable
-// | function call.
+// The type of one term; an empty type when the term names nothing known.
+// Grammar of a term: ["-" | "+"] ( "(" expression ")" | literal | string
+// literal | variable | function call ). A sign in front of the whole
+// expression stays on its first term (the numeric translators compute it as
+// 0 - term); the term has the type of what follows the sign.
 Typing TermType(CompilerState& state, const std::string& term, int depth) {
+  if ((term[0] == '-' || term[0] == '+') && term.size() > 1 && !IsNumericLiteral(term))
+    return TermType(state, term.substr(1), depth);
   if (term[0] == '(') {
     std::string inner = Slice(term, 2, static_cast<Pos>(term.size()));
     return ExprTypeNested(state, inner, depth + 1);
