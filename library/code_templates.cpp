@@ -29,7 +29,7 @@ const std::vector<CodeTemplate>& Templates() {
       {"LightPlane",
        {"move.l\t#15663231,-(a7)", "move.l\t__L_plane(pc),-(a7)", "ROM_CALL\tPortSet", "addq.l #8,a7"}},
       {"ReadKeys",
-       {"move.w\t#65534,d0", "move.b\t(a7),d1", "rol.w\td1,d0", "move.w\td0,($600018)", "nop", "nop", "nop",
+       {"move.w\t#65534,d0", "move.b\t1(a7),d1", "rol.w\td1,d0", "move.w\td0,($600018)", "nop", "nop", "nop",
         "nop", "move.b\t($60001B),d0"}},
 
       // Keeps the registers and the screen (3840 bytes at $4C00) in a heap

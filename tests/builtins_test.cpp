@@ -144,8 +144,12 @@ std::vector<std::uint8_t> AssembleWithStubs(const std::string& code) {
   std::string source =
       "\t.macro ROM_CALL name\n\tbsr.w \\name\n\t.endm\n\t.text\n\tbra.w start\n"
       "rand:\trts\nDrawStr:\trts\nngetchx:\trts\nstart:\n";
-  for (char c : code)
-    if (c != '\r') source += c;
+  for (char c : code) {
+    if (c == '$')
+      source += "0x";  // GNU as writes hexadecimal as 0x
+    else if (c != '\r')
+      source += c;
+  }
   source += "done:\tnop\n";
   const auto dir = std::filesystem::temp_directory_path();
   const std::string stem = (dir / ("zub_builtin_" + std::to_string(getpid()))).string();
@@ -183,6 +187,10 @@ class TemplateMachine {
   }
   ~TemplateMachine() { uc_close(uc_); }
 
+  // More memory, for the hardware ports.
+  void Map(std::uint32_t at, std::uint32_t size) {
+    EXPECT_EQ(uc_mem_map(uc_, at, size, UC_PROT_ALL), UC_ERR_OK);
+  }
   void Text(std::uint32_t at, const std::string& text) {
     uc_mem_write(uc_, at, text.c_str(), text.size() + 1);
   }
@@ -301,6 +309,23 @@ StringRun RunStringFunction(const char* name, const std::string& a, std::vector<
   const bool ok = ran && m.Reg(UC_M68K_REG_A7) == m.StackPointerBefore() &&
                   m.Reg(UC_M68K_REG_A6) == kResult + written.size();
   return {written, ok};
+}
+
+// ReadKeys selects one row of the key matrix (a 0 bit in the word at
+// 0x600018) and reads the row's keys from 0x60001B into d0.
+TEST(BuiltinRuns, ReadKeysSelectsTheRowOfItsArgument) {
+  for (int row : {0, 1, 5, 6}) {
+    TemplateMachine m(Template("ReadKeys"));
+    m.Map(0x600000, 0x1000);
+    const std::vector<std::uint8_t> columns = {0xBF};
+    m.Text(0x60001B, std::string(columns.begin(), columns.end()));
+    m.Stack({{static_cast<std::uint32_t>(row), 2}});
+    ASSERT_TRUE(m.Run()) << row;
+    const auto selected = m.Memory(0x600018, 2);
+    const std::uint16_t mask = static_cast<std::uint16_t>(~(1u << row));
+    EXPECT_EQ(selected[0] << 8 | selected[1], mask) << "row " << row;
+    EXPECT_EQ(m.Reg(UC_M68K_REG_D0) & 0xFF, 0xBFu) << "row " << row;
+  }
 }
 
 TEST(BuiltinRuns, LeftRightMid) {
