@@ -67,6 +67,10 @@ class Machine {
   RunResult run();
   // What the display shows now (four gray levels while grayscale is on).
   Frame display() const;
+  // What the display showed the last time the program waited for a key:
+  // the moment a person reads the screen. Empty when it never waited.
+  const std::optional<Frame>& displayAtLastKeyWait() const { return displayAtKeyWait_; }
+  void noteKeyWait() { displayAtKeyWait_ = display(); }
 
   // For the OS routines.
   std::ostream& transcript() { return transcript_; }
@@ -137,6 +141,7 @@ class Machine {
 
   State state_ = State::Running;
   std::string message_;
+  std::optional<Frame> displayAtKeyWait_;
   std::uint64_t steps_ = 0;
   std::uint64_t stopAt_ = 0;
   std::uint64_t nextInterrupt_ = 0;

@@ -57,6 +57,7 @@ void ScreenClear(Machine& m) {
 }
 
 void Ngetchx(Machine& m) {
+  m.noteKeyWait();
   const auto key = m.keyboard().nextKey();
   if (!key) {
     m.fail("keys exhausted: ngetchx waits for a key");

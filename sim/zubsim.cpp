@@ -69,7 +69,12 @@ int Run(const std::vector<std::string>& args) {
   }
   const RunResult result = machine.run();
   std::cout << (result.returned ? "End: " : "Error: ") << result.message << std::endl;
-  if (!options.screenPng.empty() && !WritePng(options.screenPng, machine.display(), options.scale, error)) {
+  // A compiled program restores the screen it found before it returns, so
+  // the end shows nothing of it: the picture is the screen as the program
+  // last waited for a key, or the end when it never waited.
+  const auto& atKey = machine.displayAtLastKeyWait();
+  if (!options.screenPng.empty() &&
+      !WritePng(options.screenPng, atKey ? *atKey : machine.display(), options.scale, error)) {
     std::cerr << "zubsim: " << error << "\n";
     return kExitFailed;
   }

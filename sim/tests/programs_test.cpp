@@ -88,42 +88,51 @@ TEST(Programs, SprintfFormatsWordsLongsAndStrings) {
 // The SaveScreen / RestoreScreen code that wraps every program: a heap block
 // keeps the screen while the program draws, and the screen comes back.
 TEST(Programs, HeapBlockKeepsAndRestoresTheScreen) {
+  const std::string listing = Listing({
+      "_main:",
+      "\tmovem.l d3-d7/a2-a6,-(a7)",
+      "\tpea.l\t3840",
+      "\tROM_CALL\tHeapAllocPtr",
+      "\tmove.l\ta0,d4",
+      "\ttst.l\td4",
+      "\tbeq\tnomem1",
+      "\tmove.l\t#3840,(a7)",
+      "\tpea.l\t$4C00",
+      "\tmove.l\td4,-(a7)",
+      "\tROM_CALL\tmemcpy",
+      "\tlea.l 12(a7),a7",
+      "\tmove.w\t#1,-(a7)",
+      "\tmove.w\t#50,-(a7)",
+      "\tmove.w\t#159,-(a7)",
+      "\tmove.w\t#50,-(a7)",
+      "\tmove.w\t#0,-(a7)",
+      "\tROM_CALL\tDrawLine",
+      "\tadd.l\t#10,a7",
+      "\tpea.l\t3840",
+      "\tmove.l\td4,-(a7)",
+      "\tpea.l\t$4C00",
+      "\tROM_CALL\tmemcpy",
+      "\taddq.l #8,a7",
+      "\tmove.l\td4,(a7)",
+      "\tROM_CALL\tHeapFreePtr",
+      "nomem1:",
+      "\taddq.l #4,a7",
+      "\tmovem.l (a7)+,d3-d7/a2-a6",
+      "\trts",
+  });
   const std::string png = WriteTempFile("screen.png", {});
-  const auto run = RunListing(Listing({
-                                  "_main:",
-                                  "\tmovem.l d3-d7/a2-a6,-(a7)",
-                                  "\tpea.l\t3840",
-                                  "\tROM_CALL\tHeapAllocPtr",
-                                  "\tmove.l\ta0,d4",
-                                  "\ttst.l\td4",
-                                  "\tbeq\tnomem1",
-                                  "\tmove.l\t#3840,(a7)",
-                                  "\tpea.l\t$4C00",
-                                  "\tmove.l\td4,-(a7)",
-                                  "\tROM_CALL\tmemcpy",
-                                  "\tlea.l 12(a7),a7",
-                                  "\tmove.w\t#1,-(a7)",
-                                  "\tmove.w\t#50,-(a7)",
-                                  "\tmove.w\t#159,-(a7)",
-                                  "\tmove.w\t#50,-(a7)",
-                                  "\tmove.w\t#0,-(a7)",
-                                  "\tROM_CALL\tDrawLine",
-                                  "\tadd.l\t#10,a7",
-                                  "\tpea.l\t3840",
-                                  "\tmove.l\td4,-(a7)",
-                                  "\tpea.l\t$4C00",
-                                  "\tROM_CALL\tmemcpy",
-                                  "\taddq.l #8,a7",
-                                  "\tmove.l\td4,(a7)",
-                                  "\tROM_CALL\tHeapFreePtr",
-                                  "nomem1:",
-                                  "\taddq.l #4,a7",
-                                  "\tmovem.l (a7)+,d3-d7/a2-a6",
-                                  "\trts",
-                              }),
-                              {"--screen", png});
+  const auto run = RunListing(listing, {"--screen", png});
   EXPECT_EQ(run.out, "DrawLine 0 50 159 50 1\nEnd: program returned\n") << run.err;
   EXPECT_EQ(ReadPngLevel(png, 80, 50), 255);  // the line went with the restored screen
+
+  // Waiting for a key after drawing: the picture is the screen of that moment.
+  std::string waiting = listing;
+  const std::string drawn = "\tadd.l\t#10,a7\r\n";
+  waiting.insert(waiting.find(drawn) + drawn.size(), "\tROM_CALL\tngetchx\r\n");
+  const auto waited = RunListing(waiting, {"--keys", "13", "--screen", png});
+  EXPECT_EQ(waited.out, run.out) << waited.err;
+  EXPECT_EQ(ReadPngLevel(png, 80, 50), 0);
+  EXPECT_EQ(ReadPngLevel(png, 80, 40), 255);
 }
 
 TEST(Programs, FreeingABlockTwiceIsAnError) {
