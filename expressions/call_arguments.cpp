@@ -14,7 +14,8 @@ namespace zub {
 std::vector<std::string> ArgumentsFromLast(std::string_view text, Pos open, Pos close) {
   std::vector<std::string> args;
   auto add = [&](Pos from, Pos to) {
-    if (to > from) args.push_back(Slice(text, from, to));
+    std::string arg = Slice(text, from, to);
+    if (arg.find_first_not_of(" \t") != std::string::npos) args.push_back(std::move(arg));
   };
   bool inString = false;
   long depth = 0;
@@ -51,6 +52,14 @@ bool CallArguments(CompilerState& state, const std::string& term, const RoutineR
   if (args.size() != function.params.size()) {
     state.Error("Wrong number of arguments");
     return false;
+  }
+  return true;
+}
+
+bool ReserveStringBuffers(CompilerState& state, const RoutineRecord& function, std::string& code) {
+  for (int n = 1; n <= function.stringParams; ++n) {
+    code += Instr("sub.l", "#50,a7");
+    if (!PushMarker(state, "_sysLocalString" + NumText(n), 50)) return false;
   }
   return true;
 }

@@ -1,4 +1,4 @@
-// What every call in an expression does with its arguments: cutting the
+// What every call (in an expression or as a statement) does with its arguments: cutting the
 // argument list, evaluating and pushing each argument for its parameter,
 // and the call instruction itself.
 #pragma once
@@ -14,7 +14,7 @@ namespace zub {
 
 // The arguments between the call's "(" at `open` and its ")" at `close`,
 // from the last to the first. An argument ends at a "," outside string
-// literals and outside parentheses; empty arguments are left out.
+// literals and outside parentheses; blank arguments are left out.
 std::vector<std::string> ArgumentsFromLast(std::string_view text, Pos open, Pos close);
 
 // call = name "(" [argument {"," argument}] ")"
@@ -23,6 +23,11 @@ std::vector<std::string> ArgumentsFromLast(std::string_view text, Pos open, Pos 
 // number of arguments is not the number of parameters.
 bool CallArguments(CompilerState& state, const std::string& term, const RoutineRecord& function,
                    std::vector<std::string>& args);
+
+// Appends "sub.l #50,a7" for each String parameter of `function`, with its
+// marker "_sysLocalString" 1 to k: the buffers the String arguments are
+// built in. False, reported, when the local table is full.
+bool ReserveStringBuffers(CompilerState& state, const RoutineRecord& function, std::string& code);
 
 // Appends the code pushing each argument for its parameter (argument 1, the
 // last one, first) and adds the pushed bytes to `bytes`; one marker per push

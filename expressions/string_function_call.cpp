@@ -14,10 +14,7 @@ Translation StringFunctionCall(CompilerState& state, const std::string& term, co
   MarkerScope scope(state);
   std::string code;
   const int buffers = function.stringParams;
-  for (int n = 1; n <= buffers; ++n) {
-    code += Instr("sub.l", "#50,a7");
-    if (!PushMarker(state, "_sysLocalString" + NumText(n), 50)) return Failed();
-  }
+  if (!ReserveStringBuffers(state, function, code)) return Failed();
   code += Instr("move.l", "a0,-(a7)");
   if (!PushMarker(state, "_sys", 4)) return Failed();
   code += Instr("move.l", "a6,-(a7)");

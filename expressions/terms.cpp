@@ -32,10 +32,7 @@ Translation FunctionCall(CompilerState& state, const std::string& term, int size
   MarkerScope scope(state);
   std::string code;
   const int buffers = function.stringParams;
-  for (int n = 1; n <= buffers; ++n) {
-    code += Instr("sub.l", "#50,a7");
-    if (!PushMarker(state, "_sysLocalString" + NumText(n), 50)) return Failed();
-  }
+  if (!ReserveStringBuffers(state, function, code)) return Failed();
   code += CRLF;
   const std::string save = size == 2 ? "move.w" : "move.l";
   code += Instr(save, "d1,-(a7)");
