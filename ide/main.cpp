@@ -12,6 +12,7 @@
 #include "ide/file_commands.h"
 #include "ide/help_commands.h"
 #include "ide/main_window.h"
+#include "zub_version.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "sim/png_writer.h"
 #include "sim/source_lines.h"
 #include "sim/transcript.h"
+#include "zub_version.h"
 
 namespace {
 
@@ -44,6 +45,10 @@ int Run(const std::vector<std::string>& args) {
   }
   if (options.help) {
     std::cout << Usage();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "zubsim " << ZUB_VERSION << "\n";
     return 0;
   }
   std::vector<std::uint8_t> bytes;
