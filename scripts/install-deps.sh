@@ -20,6 +20,11 @@ packages=(
   libqscintilla2-qt6-dev   # QScintilla: zubide's source editor control
   fonts-dejavu-core        # a scalable font for zubide's windows (editor, output, dialogs)
   xvfb                     # a virtual X display: the screenshot of zubide that make test takes
+  librsvg2-bin             # rsvg-convert: the PNG sizes of the icons, made from their SVGs
+  groff-base               # groff: the tests check the manual pages render without a warning
+  desktop-file-utils       # desktop-file-validate: the tests check zubide's desktop entry
+  appstream                # appstreamcli: the tests check the AppStream metadata
+  lintian                  # checks the Debian package (make package) in CI
 )
 
 # make fuzz: clang with its libFuzzer and sanitizer runtimes.

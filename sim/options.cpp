@@ -65,7 +65,7 @@ std::string Usage() {
          "  --trace-lines         print each source line as it starts to run\n"
          "                        (\"At main.zub:12\"); needs the source map\n"
          "  --max-trace-lines N   stop tracing after N lines (default 1000)\n"
-         "  --help                this text\n"
+         "  -h, --help            this text\n"
          "  --version             the version\n"
          "\n"
          "Exit status: 0 when the program returned, 1 when the run failed,\n"
