@@ -5,13 +5,17 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <filesystem>
+#include <memory>
 
 #include "assembler/executable.h"
+#include "ide/app_paths.h"
+#include "ide/calc_name.h"
 #include "ide/editor_modules.h"
 #include "ide/file_commands.h"
 #include "ide/main_window.h"
 #include "ide/module_window.h"
 #include "ide/output_window.h"
+#include "ide/project_modules.h"
 #include "ide/properties_dialog.h"
 #include "ide/run_window.h"
 #include "ide/source_editor.h"
@@ -29,6 +33,20 @@ QString OutputFolder(const OutputProperties& properties, const QString& projectF
     base = QFileInfo(firstModuleFile).absolutePath();
   if (properties.outputFolder.isEmpty()) return base;
   return QDir::cleanPath(QDir(base).absoluteFilePath(properties.outputFolder));
+}
+
+QString WritableOutputFolder(const QString& folder, const QString& samples, const QString& fallback) {
+  // The folder, or the nearest one above it that exists, tells whether the
+  // executables can go there.
+  QFileInfo place(folder);
+  while (!place.exists() && !place.isRoot() && place.absolutePath() != place.absoluteFilePath())
+    place = QFileInfo(place.absolutePath());
+  const QString canonical = place.canonicalFilePath();
+  const QString shipped = samples.isEmpty() ? QString() : QFileInfo(samples).canonicalFilePath();
+  const bool inSamples =
+      !shipped.isEmpty() && (canonical == shipped || canonical.startsWith(shipped + QLatin1Char('/')));
+  if (inSamples || !place.isDir() || !place.isWritable()) return fallback;
+  return folder;
 }
 
 QString UnsavedProgramFolder() {
@@ -53,13 +71,24 @@ QString BuildCommands::outputFolder() const {
       break;
     }
   }
-  return OutputFolder(window_.outputProperties(), window_.projectFile(), firstModule, UnsavedProgramFolder());
+  const QString folder =
+      OutputFolder(window_.outputProperties(), window_.projectFile(), firstModule, UnsavedProgramFolder());
+  return WritableOutputFolder(folder, SamplesFolder(), UnsavedProgramFolder());
+}
+
+QString BuildCommands::calcName() const {
+  const OutputProperties& properties = window_.outputProperties();
+  if (!properties.name.empty()) return QString::fromStdString(properties.name);
+  if (!window_.projectFile().isEmpty()) return DefaultCalcName(window_.projectFile());
+  for (ModuleWindow* window : window_.moduleWindows())
+    if (!window->fileName().isEmpty()) return DefaultCalcName(window->fileName());
+  return DefaultCalcName({});
 }
 
 ProjectSettings BuildCommands::settings() const {
   const OutputProperties& properties = window_.outputProperties();
   ProjectSettings settings;
-  settings.name = properties.name;
+  settings.name = calcName().toStdString();
   settings.comment = properties.comment;
   settings.ti89 = properties.ti89;
   settings.ti92p = properties.ti92p;
@@ -75,7 +104,21 @@ bool BuildCommands::compile() {
   output->show();
   output->raise();
   ProjectItems items;
-  if (!window_.projectFile().isEmpty()) {
+  std::unique_ptr<ModuleSource> modules;
+  if (window_.projectFile().isEmpty()) {
+    modules = std::make_unique<EditorModules>(window_.moduleWindows());
+  } else {
+    // The project's modules, whatever else is open beside them.
+    QString error;
+    modules = std::make_unique<ProjectModules>(window_, error);
+    if (!error.isEmpty()) {
+      output->clear();
+      output->info("Compiling...");
+      output->error(error.toStdString());
+      output->error("Compilation FAILED..");
+      window_.showStatus(QStringLiteral("A module of the project could not be read"));
+      return false;
+    }
     // The pictures are read afresh: they may have been drawn again.
     ImportResult imported =
         ImportProjectItems(window_.project().contents, window_.projectFile().toStdString());
@@ -89,8 +132,7 @@ bool BuildCommands::compile() {
     }
     items = std::move(imported.items);
   }
-  EditorModules modules(window_.moduleWindows());
-  const bool written = compiler_.Compile(modules, settings, items);
+  const bool written = compiler_.Compile(*modules, settings, items);
   window_.showStatus(written
                          ? QStringLiteral("Compiled into %1").arg(QString::fromStdString(settings.outputDir))
                          : QStringLiteral("Compilation failed: double click a message to see its line"));
@@ -151,10 +193,20 @@ void BuildCommands::runEnded(const QString& module, int line, const QString& tex
 }
 
 void BuildCommands::properties() {
-  PropertiesDialog dialog(window_.outputProperties(), &window_);
+  OutputProperties shown = window_.outputProperties();
+  const bool derived = shown.name.empty();
+  if (derived) shown.name = calcName().toStdString();
+  PropertiesDialog dialog(shown, &window_);
   dialog.exec();
-  // Kept however the dialog was closed: it closes only on valid values.
-  window_.outputProperties() = dialog.values();
+  // Kept however the dialog was closed: it closes only on valid values. A
+  // name left as it was made stays made of the program's file name.
+  OutputProperties values = dialog.values();
+  if (derived && values.name == shown.name) values.name.clear();
+  const OutputProperties before = window_.outputProperties();
+  window_.outputProperties() = values;
+  if (values.name != before.name || values.comment != before.comment || values.ti89 != before.ti89 ||
+      values.ti92p != before.ti92p || values.outputFolder != before.outputFolder)
+    window_.projectChanged();
 }
 
 void BuildCommands::showSource(const QString& module, int line) {

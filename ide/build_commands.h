@@ -22,6 +22,11 @@ struct OutputProperties;
 QString OutputFolder(const OutputProperties& properties, const QString& projectFile,
                      const QString& firstModuleFile, const QString& fallback);
 
+// `folder` when the executables may go there; `fallback` when it lies in
+// the shipped samples folder `samples` (kept as shipped) or cannot be
+// written.
+QString WritableOutputFolder(const QString& folder, const QString& samples, const QString& fallback);
+
 // Where the executables of a program that was never saved go: the folder
 // ZUB in the user's documents.
 QString UnsavedProgramFolder();
@@ -32,7 +37,8 @@ class BuildCommands : public QObject {
  public:
   explicit BuildCommands(MainWindow& window);
 
-  // Compiles the open module windows; true when the executables were written.
+  // Compiles the project's modules (without a project, the open module
+  // windows); true when the executables were written.
   bool compile();
   // Compiles, then runs the program in the simulator window; true when it
   // started.
@@ -43,6 +49,9 @@ class BuildCommands : public QObject {
   void properties();
   // The output folder of the next compilation.
   QString outputFolder() const;
+  // The name on the calculator of the next compilation: the one given, else
+  // one made of the project's or the first module's file name.
+  QString calcName() const;
   // Shows a 1-based line of a module (opening its file when no window has it).
   void showSource(const QString& module, int line);
 
