@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <filesystem>
 
 #include "assembler/executable.h"
@@ -15,6 +16,7 @@
 #include "ide/properties_dialog.h"
 #include "ide/run_window.h"
 #include "ide/source_editor.h"
+#include "ide/window_placement.h"
 #include "library/image_import.h"
 #include "sim/loader.h"
 
@@ -117,6 +119,8 @@ bool BuildCommands::run() {
   if (!runWindow_) {
     runWindow_ = new RunWindow(&window_);
     connect(runWindow_, &RunWindow::ended, this, &BuildCommands::runEnded);
+    runWindow_->adjustSize();
+    ShowBeside(runWindow_, &window_);
   }
   QString error;
   if (!runWindow_->start(std::move(programs), compiler_.sourceMap(), error)) {
@@ -128,7 +132,8 @@ bool BuildCommands::run() {
   runWindow_->show();
   runWindow_->raise();
   runWindow_->activateWindow();
-  window_.showStatus(QStringLiteral("Running: the simulator window takes the keys"));
+  // Shown until the run ends.
+  window_.statusBar()->showMessage(QStringLiteral("Running: the simulator window takes the keys"));
   return true;
 }
 
@@ -148,6 +153,8 @@ void BuildCommands::runEnded(const QString& module, int line, const QString& tex
   output->add(message);
   output->flush();
   output->show();
+  // "Running" goes from the status bar with the run.
+  window_.showStatus(text);
 }
 
 void BuildCommands::properties() {

@@ -14,6 +14,7 @@
 
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QSettings;
 
 namespace zub::ide {
@@ -78,11 +79,13 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void restorePlacement();
   void savePlacement();
   void currentWindowChanged();
+  void keepInside(QMdiSubWindow* window) const;
 
   QSettings& settings_;
   QMdiArea* mdi_;

@@ -21,6 +21,7 @@ packages=(
   qt6-base-dev             # Qt 6 Widgets: zubide, the desktop environment (ide/)
   qt6-qpa-plugins          # Qt's platform plugins: zubide on an X11 desktop and offscreen in tests
   libqscintilla2-qt6-dev   # QScintilla: zubide's source editor control
+  libqt6svg6               # Qt's SVG plugins: zubide's own icons (ide/icons/*.svg) where the desktop has none
   fonts-dejavu-core        # a scalable font for zubide's windows (editor, output, dialogs)
   xvfb                     # a virtual X display: the screenshot of zubide that make test takes
 )
