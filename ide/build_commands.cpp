@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <filesystem>
-#include <memory>
 
 #include "assembler/executable.h"
 #include "ide/app_paths.h"
@@ -15,10 +15,11 @@
 #include "ide/main_window.h"
 #include "ide/module_window.h"
 #include "ide/output_window.h"
-#include "ide/project_modules.h"
+#include "ide/program_modules.h"
 #include "ide/properties_dialog.h"
 #include "ide/run_window.h"
 #include "ide/source_editor.h"
+#include "ide/window_placement.h"
 #include "library/image_import.h"
 #include "sim/loader.h"
 
@@ -103,22 +104,18 @@ bool BuildCommands::compile() {
   OutputWindow* output = window_.outputWindow();
   output->show();
   output->raise();
+  const ProgramModules program = ModulesToBuild(window_);
+  output->setHeading(ProgramHeading(program.modules, window_.projectFile()));
+  if (!program.error.isEmpty()) {
+    output->clear();
+    output->info("Compiling...");
+    output->error(program.error.toStdString());
+    output->error("Compilation FAILED..");
+    window_.showStatus(QStringLiteral("A module of the project could not be read"));
+    return false;
+  }
   ProjectItems items;
-  std::unique_ptr<ModuleSource> modules;
-  if (window_.projectFile().isEmpty()) {
-    modules = std::make_unique<EditorModules>(window_.moduleWindows());
-  } else {
-    // The project's modules, whatever else is open beside them.
-    QString error;
-    modules = std::make_unique<ProjectModules>(window_, error);
-    if (!error.isEmpty()) {
-      output->clear();
-      output->info("Compiling...");
-      output->error(error.toStdString());
-      output->error("Compilation FAILED..");
-      window_.showStatus(QStringLiteral("A module of the project could not be read"));
-      return false;
-    }
+  if (!window_.projectFile().isEmpty()) {
     // The pictures are read afresh: they may have been drawn again.
     ImportResult imported =
         ImportProjectItems(window_.project().contents, window_.projectFile().toStdString());
@@ -132,7 +129,9 @@ bool BuildCommands::compile() {
     }
     items = std::move(imported.items);
   }
-  const bool written = compiler_.Compile(*modules, settings, items);
+  EditorModules modules(program.modules);
+  const bool written = compiler_.Compile(modules, settings, items);
+  if (!written) noteSecondMain(program.modules);
   window_.showStatus(written
                          ? QStringLiteral("Compiled into %1").arg(QString::fromStdString(settings.outputDir))
                          : QStringLiteral("Compilation failed: double click a message to see its line"));
@@ -159,6 +158,8 @@ bool BuildCommands::run() {
   if (!runWindow_) {
     runWindow_ = new RunWindow(&window_);
     connect(runWindow_, &RunWindow::ended, this, &BuildCommands::runEnded);
+    runWindow_->adjustSize();
+    ShowBeside(runWindow_, &window_);
   }
   QString error;
   if (!runWindow_->start(std::move(programs), compiler_.sourceMap(), error)) {
@@ -170,8 +171,47 @@ bool BuildCommands::run() {
   runWindow_->show();
   runWindow_->raise();
   runWindow_->activateWindow();
-  window_.showStatus(QStringLiteral("Running: the simulator window takes the keys"));
+  // Shown until the run ends.
+  window_.statusBar()->showMessage(QStringLiteral("Running: the simulator window takes the keys"));
   return true;
+}
+
+// Two modules with a MAIN: often a sample opened to read beside the
+// program. The note after the error names the window with the first one.
+void BuildCommands::noteSecondMain(const QList<ProgramModule>& modules) {
+  struct Main {
+    const ProgramModule* module;
+    int line;
+  };
+  QList<Main> mains;
+  for (const ProgramModule& module : modules) {
+    const QByteArray text = module.window ? module.window->text() : module.fileText;
+    if (const int line = MainHeaderLine(text)) mains.append({&module, line});
+  }
+  if (mains.size() < 2) return;
+  const Main& first = mains.first();
+  const QString holder = first.module->window
+                             ? QStringLiteral("the window \"%1\"").arg(first.module->window->caption())
+                             : QFileInfo(first.module->name).fileName();
+  const QString advice = window_.projectFile().isEmpty()
+                             ? QStringLiteral(
+                                   "every open window is compiled as one program: close the windows "
+                                   "that are not part of it, or open a project")
+                             : QStringLiteral("a program has one MAIN");
+  OutputWindow* output = window_.outputWindow();
+  for (qsizetype i = 1; i < mains.size(); ++i) {
+    Message note;
+    note.text = QStringLiteral("the first Procedure MAIN: is in %1 (line %2); %3")
+                    .arg(holder)
+                    .arg(first.line)
+                    .arg(advice)
+                    .toStdString();
+    note.module = first.module->name.toStdString();
+    note.line = first.line;
+    note.severity = Severity::Note;
+    output->insert(output->rowOf(mains[i].module->name, mains[i].line), note);
+  }
+  output->flush();
 }
 
 RunWindow* BuildCommands::runWindow() const {
@@ -190,6 +230,8 @@ void BuildCommands::runEnded(const QString& module, int line, const QString& tex
   output->add(message);
   output->flush();
   output->show();
+  // "Running" goes from the status bar with the run.
+  window_.showStatus(text);
 }
 
 void BuildCommands::properties() {

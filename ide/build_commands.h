@@ -4,6 +4,7 @@
 // that names a line leads to it, a run-time fault's too.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,6 +15,7 @@ namespace zub::ide {
 
 class MainWindow;
 class RunWindow;
+struct ProgramModule;
 struct OutputProperties;
 
 // Where the executables go: the folder of the project file, else of the
@@ -37,8 +39,8 @@ class BuildCommands : public QObject {
  public:
   explicit BuildCommands(MainWindow& window);
 
-  // Compiles the project's modules (without a project, the open module
-  // windows); true when the executables were written.
+  // Compiles the program (the project's modules, else every open module
+  // window); true when the executables were written.
   bool compile();
   // Compiles, then runs the program in the simulator window; true when it
   // started.
@@ -57,6 +59,7 @@ class BuildCommands : public QObject {
 
  private:
   ProjectSettings settings() const;
+  void noteSecondMain(const QList<ProgramModule>& modules);
   void runEnded(const QString& module, int line, const QString& text, Severity severity);
 
   MainWindow& window_;

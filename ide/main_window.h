@@ -14,6 +14,7 @@
 
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QSettings;
 
 namespace zub::ide {
@@ -82,12 +83,14 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void restorePlacement();
   void savePlacement();
   void currentWindowChanged();
   void showProjectTitle();
+  void keepInside(QMdiSubWindow* window) const;
 
   QSettings& settings_;
   QMdiArea* mdi_;

@@ -79,7 +79,8 @@ class CompileTest : public QObject {
     QVERIFY(module->text().endsWith("\tWaitKey"));
     const QStringList lines = main.outputWindow()->lines();
     QVERIFY(main.outputWindow()->isVisible());
-    QCOMPARE(lines.first(), QString("Compiling..."));
+    QCOMPARE(lines.value(0), QString("Program: hello.zub"));
+    QCOMPARE(lines.value(1), QString("Compiling..."));
     QVERIFY(lines.contains("COMPILATION SUCCEED"));
     QVERIFY2(lines.contains("hello.89z was successfully created at " + folder),
              qPrintable(lines.join('\n')));
@@ -110,7 +111,8 @@ class CompileTest : public QObject {
     main.fileCommands().openFile(ide.path("two.zub"));
     main.outputProperties().outputFolder = ide.path("out");
     main.buildCommands().compile();
-    QCOMPARE(main.outputWindow()->lines(),
+    // After the first line, which names the modules.
+    QCOMPARE(main.outputWindow()->lines().mid(1),
              ZubcLines(ide.path("out"), {ide.path("one.zub"), ide.path("two.zub")}));
   }
 

@@ -143,7 +143,8 @@ class ProjectTest : public QObject {
     zubc.setProcessChannelMode(QProcess::MergedChannels);
     zubc.start(QStringLiteral(ZUB_BINARY_DIR) + "/zubc", {"-o", ide.path("game"), project});
     QVERIFY(zubc.waitForFinished(30000));
-    QCOMPARE(main.outputWindow()->lines(),
+    // After the first line, which names the modules.
+    QCOMPARE(main.outputWindow()->lines().mid(1),
              QString::fromUtf8(zubc.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts));
     const QByteArray ours = ReadBytes(ide.path("game/sprites.89z"));
     QVERIFY(!ours.isEmpty());
@@ -157,7 +158,7 @@ class ProjectTest : public QObject {
     QVERIFY(main.projectCommands().openProject(project));
     QVERIFY(QFile::remove(ide.path("game/art/hero.png")));
     QVERIFY(!main.buildCommands().compile());
-    const QStringList lines = main.outputWindow()->lines();
+    const QStringList lines = main.outputWindow()->lines().mid(1);
     QVERIFY2(lines.size() >= 3 && lines[1].startsWith(project + ":") && lines[1].contains("hero.png"),
              qPrintable(lines.join('\n')));
     QCOMPARE(lines.last(), QString("Compilation FAILED.."));
