@@ -27,6 +27,7 @@
 #include "translator/module_source.h"
 #include "translator/project_file.h"
 #include "translator/source_limits.h"
+#include "zub_version.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "sim/source_lines.h"
 #include "sim/transcript.h"
 #include "translator/input_file.h"
+#include "zub_version.h"
 
 namespace {
 
@@ -82,6 +83,10 @@ int Run(const std::vector<std::string>& args) {
   }
   if (options.help) {
     std::cout << Usage();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "zubsim " << ZUB_VERSION << "\n";
     return 0;
   }
   std::vector<std::uint8_t> bytes;
