@@ -16,7 +16,7 @@ packages=(
   libunicorn-dev           # 68000 emulator the tests run generated code on
   libpng-dev               # zubsim writes the screen as PNG; its tests read it back
   libtomlplusplus-dev      # toml++: reads and writes the project files (NAME.zubproj)
-  zlib1g-dev               # zubsim reads the gzip-compressed PCF fonts
+  zlib1g-dev               # zubsim reads the gzip-compressed PCF fonts; zubc bounds how far a PNG inflates
   xfonts-base              # bitmap fonts (4x6, 5x8, 6x10) zubsim draws text with
   qt6-base-dev             # Qt 6 Widgets: zubide, the desktop environment (ide/)
   qt6-qpa-plugins          # Qt's platform plugins: zubide on an X11 desktop and offscreen in tests
