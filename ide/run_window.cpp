@@ -15,6 +15,7 @@
 #include <array>
 
 #include "sim/display_mix.h"
+#include "sim/font_folder.h"
 
 namespace zub::ide {
 
@@ -187,7 +188,7 @@ bool RunWindow::startChosen(QString& error) {
   const RunProgram& program = programs_.at(std::size_t(std::max(0, modelChoice_->currentIndex())));
   sim::LiveRunOptions options;
   options.model = program.executable.model;
-  options.fontDir = ZUB_FONT_DIR;
+  options.fontDir = sim::DefaultFontFolder();
   if (map_.matches(program.executable.image)) options.sourceMap = map_;
   options.speed = faster_->isChecked() ? 0.0 : 1.0;
   std::string why;

@@ -8,6 +8,7 @@
 
 #include "assembler/output_batch.h"
 #include "sim/display_mix.h"
+#include "sim/font_folder.h"
 #include "sim/loader.h"
 #include "sim/machine.h"
 #include "sim/options.h"
@@ -75,7 +76,7 @@ std::string JoinKeys(const std::vector<int>& keys) {
 int Run(const std::vector<std::string>& args) {
   using namespace zub::sim;
   Options options;
-  options.fontDir = ZUBSIM_FONT_DIR;
+  options.fontDir = DefaultFontFolder();
   std::string error;
   if (!ParseOptions(args, options, error)) {
     std::cerr << "zubsim: " << error << "\n" << Usage();

@@ -65,6 +65,16 @@ if "$usr/bin/zubc" -q -o out --name hello "$usr/share/zub-basic/samples/HelloWor
 else
   fail "the installed zubc did not compile the installed HelloWorld sample"
 fi
+# Fonts put beside the installed data come before the system's: broken ones
+# there are what zubsim complains about.
+mkdir -p "$usr/share/zub-basic/fonts"
+for font in 4x6 5x8 6x10; do echo "not a font" > "$usr/share/zub-basic/fonts/$font.pcf.gz"; done
+if [ -s out/hello.89z ]; then
+  warnings=$("$usr/bin/zubsim" out/hello.89z --keys 13 2>&1 > /dev/null)
+  grep -q "$usr/share/zub-basic/fonts/6x10.pcf.gz" <<< "$warnings" ||
+    fail "zubsim did not read the fonts of $usr/share/zub-basic/fonts: $warnings"
+fi
+rm -r "$usr/share/zub-basic/fonts"
 if "$usr/bin/zubc" -q -o proj "$usr/share/zub-basic/samples/SpriteGame/game.zubproj"; then
   [ -s proj/sprites.89z ] || fail "zubc wrote no sprites.89z for the SpriteGame project"
 else
