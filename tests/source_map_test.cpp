@@ -73,7 +73,7 @@ TEST(SourceMapFile, RefusesWhatIsNoMap) {
     std::string error;
   } cases[] = {
       {"", "line 0: the map ends before its image line"},
-      {"ZUB source map 2\n", "line 1: not a ZUB source map"},
+      {"ZUB source map 3\n", "line 1: not a ZUB source map"},
       {"ZUB source map 1", "line 1: the last line has no line end"},
       {"ZUB source map 1\nimage 100\n", "line 2: expected \"image SIZE CRC\""},
       {"ZUB source map 1\nimage -1 00000000\n", "line 2: expected \"image SIZE CRC\""},

@@ -46,6 +46,13 @@ std::string ChildRun::lastLine() const {
   return all.empty() ? std::string() : all.back();
 }
 
+std::string ChildRun::endLine() const {
+  const auto all = lines();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (it->rfind("End: ", 0) == 0 || it->rfind("Error: ", 0) == 0) return *it;
+  return {};
+}
+
 ChildRun RunZubsim(const std::vector<std::string>& args, std::uint64_t fileSizeLimit) {
   const std::string outPath = TempPath("stdout.txt"), errPath = TempPath("stderr.txt");
   std::vector<std::string> argv{ZUBSIM_PATH, "--font-dir", ZUBSIM_FONT_DIR};

@@ -20,6 +20,9 @@ struct ChildRun {
   // The transcript's lines.
   std::vector<std::string> lines() const;
   std::string lastLine() const;
+  // The line that says how the run ended ("End: ..." or "Error: ..."; the
+  // call stack of a fault follows it).
+  std::string endLine() const;
 };
 
 // Runs build/zubsim with `args`. A `fileSizeLimit` above 0 lets it write no
