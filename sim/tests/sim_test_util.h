@@ -26,8 +26,10 @@ struct ChildRun {
 };
 
 // Runs build/zubsim with `args`. A `fileSizeLimit` above 0 lets it write no
-// file past that many bytes, as on a full disk.
-ChildRun RunZubsim(const std::vector<std::string>& args, std::uint64_t fileSizeLimit = 0);
+// file past that many bytes, as on a full disk. `input`: a file for its
+// standard input.
+ChildRun RunZubsim(const std::vector<std::string>& args, std::uint64_t fileSizeLimit = 0,
+                   const std::string& input = "");
 
 // The path of `name` in the test's temporary folder.
 std::string TempPath(const std::string& name);
