@@ -27,9 +27,9 @@ using namespace zub::sim;
 // code) and never called: its lines carry the breakpoints.
 constexpr const char* kProgram =
     "Public Total as Long\r\n"                      // 1
-    "Function Work(n as Integer) as Long\r\n"       // 2
+    "Function Work(n as Long) as Long\r\n"          // 2
     "  Local s as Long\r\n"                         // 3
-    "  Local k as Integer\r\n"                      // 4
+    "  Local k as Long\r\n"                         // 4
     "  s = 0\r\n"                                   // 5
     "  For k = 1 To n\r\n"                          // 6
     "    s = s + k * 3 - k / 7\r\n"                 // 7
@@ -41,7 +41,7 @@ constexpr const char* kProgram =
     "  Total = 3\r\n"                               // 13
     "Procedure MAIN\r\n"                            // 14
     "  Local i as Integer\r\n"                      // 15
-    "  For i = 1 To 300\r\n"                        // 16
+    "  For i = 1 To 2000\r\n"                       // 16
     "    Total = Total + Work(200)\r\n"             // 17
     "  Next\r\n"                                    // 18
     "  Locate 1, 1, \"t=\" & Total, 1\r\n";         // 19
@@ -59,7 +59,7 @@ struct Compiled {
 
 bool Compile(Compiled& out) {
   MemoryLog log;
-  TextModules source({{"bench.zub", kProgram}});
+  TextModules source(std::vector<TextModules::Module>{{"bench.zub", kProgram}});
   ProjectSettings settings;
   settings.name = "dbgbench";
   settings.ti92p = false;
