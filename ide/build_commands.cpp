@@ -117,6 +117,7 @@ bool BuildCommands::run() {
   if (!runWindow_) {
     runWindow_ = new RunWindow(&window_);
     connect(runWindow_, &RunWindow::ended, this, &BuildCommands::runEnded);
+    emit runWindowCreated(runWindow_);
   }
   QString error;
   if (!runWindow_->start(std::move(programs), compiler_.sourceMap(), error)) {

@@ -9,6 +9,7 @@
 #include <QStatusBar>
 
 #include "ide/build_commands.h"
+#include "ide/debug_controller.h"
 #include "ide/edit_commands.h"
 #include "ide/editor_modules.h"
 #include "ide/file_commands.h"
@@ -65,6 +66,7 @@ MainWindow::MainWindow(QSettings& settings, QWidget* parent)
   windows_ = new WindowCommands(*this);
   help_ = new HelpCommands(*this);
   projects_ = new ProjectCommands(*this);
+  debug_ = new DebugController(*this);
   connect(projectPanel_, &ProjectPanel::moduleChosen, this, [this](const QString& path) {
     if (ModuleWindow* window = files_->openFile(path)) activate(window);
   });

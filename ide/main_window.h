@@ -19,6 +19,7 @@ class QSettings;
 namespace zub::ide {
 
 class BuildCommands;
+class DebugController;
 class EditCommands;
 class FileCommands;
 class HelpCommands;
@@ -72,6 +73,7 @@ class MainWindow : public QMainWindow {
   BuildCommands& buildCommands() const { return *build_; }
   ProjectCommands& projectCommands() const { return *projects_; }
   HelpCommands& helpCommands() const { return *help_; }
+  DebugController& debugController() const { return *debug_; }
 
   // Shows the status bar's message for a while.
   void showStatus(const QString& message);
@@ -102,6 +104,7 @@ class MainWindow : public QMainWindow {
   WindowCommands* windows_;
   HelpCommands* help_;
   ProjectCommands* projects_;
+  DebugController* debug_;
 };
 
 }  // namespace zub::ide

@@ -222,18 +222,7 @@ std::string Debugger::describe(const DebugFrame& frame) const {
 // Breakpoints ---------------------------------------------------------------
 
 long Debugger::lineWithCode(int module, long line) const {
-  for (const SourceMap::Routine& routine : map_.routines) {
-    if (routine.module != module || routine.firstLine != line) continue;
-    for (const SourceMap::Entry& entry : map_.entries)
-      if (entry.offset >= routine.start && entry.offset < routine.end && stopEntry(entry.offset))
-        return entry.line;
-  }
-  long best = 0;
-  for (const SourceMap::Entry& entry : map_.entries)
-    if (entry.module == module && entry.line >= line && (best == 0 || entry.line < best) &&
-        stopEntry(entry.offset))
-      best = entry.line;
-  return best;
+  return LineWithCode(map_, module, line);
 }
 
 int Debugger::addBreakpoint(int module, long line, std::string& error) {
@@ -817,6 +806,33 @@ bool Debugger::setValue(std::string_view name, std::string_view text, std::strin
   error =
       "Only an Integer, Long or String can be set: " + std::string(name) + " is a " + variable->type + ".";
   return false;
+}
+
+namespace {
+
+// A line of a routine's body (not the prologue or epilogue code that goes
+// with its header).
+bool StopLine(const SourceMap& map, const SourceMap::Entry& entry) {
+  const SourceMap::Routine* routine = map.routineAt(entry.offset);
+  return entry.module >= 0 && routine &&
+         !(entry.module == routine->module && entry.line == routine->firstLine);
+}
+
+}  // namespace
+
+long LineWithCode(const SourceMap& map, int module, long line) {
+  for (const SourceMap::Routine& routine : map.routines) {
+    if (routine.module != module || routine.firstLine != line) continue;
+    for (const SourceMap::Entry& entry : map.entries)
+      if (entry.offset >= routine.start && entry.offset < routine.end && StopLine(map, entry))
+        return entry.line;
+  }
+  long best = 0;
+  for (const SourceMap::Entry& entry : map.entries)
+    if (entry.module == module && entry.line >= line && (best == 0 || entry.line < best) &&
+        StopLine(map, entry))
+      best = entry.line;
+  return best;
 }
 
 std::vector<std::string> FaultCallStack(Machine& machine) {

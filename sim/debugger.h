@@ -192,6 +192,10 @@ class Debugger {
   bool startPaused_ = false;
 };
 
+// The first line at or after `line` of `module` where the program can stop
+// (a routine's header line gives its first line of code); 0 when none.
+long LineWithCode(const SourceMap& map, int module, long line);
+
 // Formats a String's bytes: in double quotes with C escapes; `cut` adds the
 // mark of a String without its zero byte in its storage.
 std::string QuoteString(std::string_view bytes, bool cut);

@@ -66,7 +66,7 @@ bool LiveRun::start(const Executable& program, const LiveRunOptions& options, st
         std::string ignored;
         debugger->addBreakpoint(debugger->map().moduleIndex(module), line, ignored);
       }
-      if (!debugger->start(error)) {
+      if (!debugger->start(error, options.pauseAtFirstLine)) {
         machine_.reset();
         return false;
       }

@@ -43,6 +43,8 @@ struct LiveRunOptions {
   // these breakpoints (module as the map names it, line) and steps.
   bool debug = false;
   std::vector<std::pair<std::string, long>> breakpoints;
+  // Pauses at the program's first line even without a breakpoint there.
+  bool pauseAtFirstLine = false;
 };
 
 // The display as a person sees it (240 x 128 pixels, four gray levels; the
