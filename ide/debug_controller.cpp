@@ -108,6 +108,7 @@ DebugController::DebugController(MainWindow& window)
     window.addDockWidget(dock == variables_ ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea, dock);
     dock->hide();
   }
+  window.tabifyDockWidget(callStack_, breakpoints_);
   if (QMenu* before = window.menu("mnuWindow"))
     window.menuBar()->insertMenu(before->menuAction(), menu_);
   else
@@ -430,8 +431,10 @@ void DebugController::takeSnapshot(bool newStop) {
     variables_->newStop();
   }
   if (selected_ >= snapshot_.frames.size()) selected_ = 0;
+  if (!variables_->isVisible() && !callStack_->isVisible()) breakpoints_->QDockWidget::show();
   variables_->QDockWidget::show();
   callStack_->QDockWidget::show();
+  callStack_->raise();
   variables_->show(snapshot_, selected_);
   callStack_->show(snapshot_, selected_);
 }
@@ -459,6 +462,7 @@ void DebugController::clearCurrentLine() {
   for (ModuleWindow* w : window_.moduleWindows()) {
     w->editor()->markerDeleteAll(kArrowMarker);
     w->editor()->markerDeleteAll(kLineMarker);
+    w->editor()->setCaretLineVisible(true);
   }
 }
 
@@ -477,6 +481,8 @@ void DebugController::markCurrentLine() {
   if (ModuleWindow* w = window_.findModuleWindow(chosen.module)) {
     prepare(w);
     w->editor()->markerAdd(chosen.line - 1, kLineMarker);
+    // The caret's line would hide the highlight.
+    w->editor()->setCaretLineVisible(false);
   }
 }
 
