@@ -145,7 +145,9 @@ TEST(Debugger, NextGoesThroughLoopsInTheOrderTheProgramRunsThem) {
   std::vector<Stop> seen;
   while (d.debugger->paused() && seen.size() < 100) {
     seen.push_back({d.line(), std::stoi(d.value("Sum"))});
-    if (d.line() == 9) EXPECT_EQ(d.value("i"), std::to_string(1 + (seen.size() - 3) / 3)) << seen.size();
+    if (d.line() == 9) {
+      EXPECT_EQ(d.value("i"), std::to_string(1 + (seen.size() - 3) / 3)) << seen.size();
+    }
     ASSERT_TRUE(d.go(Debugger::Command::Next));
   }
   EXPECT_EQ(seen, ExpectedLoopStops());
@@ -223,7 +225,9 @@ TEST(Debugger, RecursionHasAFrameForEachCall) {
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(d.debugger->describe(frames[i]), places[i]);
     ASSERT_TRUE(d.debugger->selectFrame(i));
-    if (i < 4) EXPECT_EQ(d.value("k"), std::to_string(i + 1)) << i;
+    if (i < 4) {
+      EXPECT_EQ(d.value("k"), std::to_string(i + 1)) << i;
+    }
   }
   EXPECT_FALSE(d.debugger->selectFrame(5));
   ASSERT_TRUE(d.debugger->selectFrame(0));
@@ -295,7 +299,9 @@ TEST(Debugger, BreakpointsMoveToALineWithCode) {
     std::string error;
     const int number = d.debugger->addBreakpoint(c.where, error);
     EXPECT_EQ(number != 0, c.line != 0) << c.where << ": " << error;
-    if (number != 0) EXPECT_EQ(d.debugger->breakpoints().back().line, c.line) << c.where;
+    if (number != 0) {
+      EXPECT_EQ(d.debugger->breakpoints().back().line, c.line) << c.where;
+    }
   }
 }
 
