@@ -17,6 +17,7 @@
 #include "ide/editor_modules.h"
 #include "ide/main_window.h"
 #include "ide/module_window.h"
+#include "ide/output_window.h"
 #include "ide/run_window.h"
 #include "ide/source_editor.h"
 
@@ -139,6 +140,14 @@ DebugController::DebugController(MainWindow& window)
   });
   connect(&window.buildCommands(), &BuildCommands::runWindowCreated, this, [this](RunWindow* run) {
     run->setRunSetup([this](sim::LiveRunOptions& options) { setUpRun(options); });
+    // After the fault's line in the output window: the routines that called it.
+    connect(run, &RunWindow::ended, this, [this, run] {
+      const auto end = run->liveRun().end();
+      if (!end || end->callStack.size() < 2) return;
+      OutputWindow* output = window_.outputWindow();
+      for (std::size_t i = 1; i < end->callStack.size(); ++i) output->info(end->callStack[i]);
+      output->flush();
+    });
   });
   connect(window.mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
     if (auto* w = qobject_cast<ModuleWindow*>(sub)) prepare(w);

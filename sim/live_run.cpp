@@ -436,6 +436,7 @@ void LiveRun::work() {
                   " bytes) still allocated";
   } else {
     end.how = stopped ? RunEnd::How::Stopped : RunEnd::How::Failed;
+    if (!stopped) end.callStack = FaultCallStack(machine);
     if (const auto& place = machine.faultPlace(); place && !place->module.empty()) {
       end.module = place->module;
       end.line = place->line;

@@ -65,6 +65,9 @@ struct RunEnd {
   // Heap blocks a returned program left allocated (the memory is lost on
   // the calculator until it is reset).
   std::size_t blocksLeft = 0;
+  // A fault's call stack when the map says it: the faulty line, then
+  // "  called from FILE:LINE in ROUTINE" for each caller.
+  std::vector<std::string> callStack;
   // "main.zub:12: divide by zero (pc ...)", or the text alone where no
   // source line is known.
   std::string message() const;

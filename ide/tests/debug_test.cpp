@@ -223,6 +223,26 @@ class DebugTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(run->liveRun().status(), sim::LiveRun::Status::Ended, kWait);
     QTRY_VERIFY(!debug.paused());
   }
+
+  // A fault in a routine: after its line in the output window, the line
+  // that called the routine.
+  void faultShowsItsCaller() {
+    Ide ide;
+    MainWindow& main = ide.window();
+    main.outputProperties().ti92p = false;
+    OpenProgram(ide, "fault.zub",
+                "Procedure Divide(d as Integer)\r\n"
+                "  Local a as Integer\r\n"
+                "  a = 5 / d\r\n"
+                "Procedure MAIN:\r\n"
+                "  Divide 0\r\n");
+    QVERIFY(main.buildCommands().run());
+    RunWindow* run = main.buildCommands().runWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(run->liveRun().status(), sim::LiveRun::Status::Ended, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(main.outputWindow()->lines().last().startsWith("  called from "), kWait);
+    const QString last = main.outputWindow()->lines().last();
+    QVERIFY2(last.endsWith("fault.zub:5 in MAIN"), qPrintable(last));
+  }
 };
 
 ZUB_IDE_TEST(DebugTest, "debug")
