@@ -31,7 +31,8 @@ for the TI-89 and TI-92 Plus graphing calculators.
 
 This package holds zubc, the compiler that writes the calculators'
 executables (.89z, .9xz); zubsim, which runs them on the desktop with a
-68000 interpreter of its own and no ROM image; zubide, the desktop
-environment that edits, compiles and runs programs; sample programs and
-the language guide.")
+68000 interpreter of its own and no ROM image; zubsend, which sends them
+to a calculator over a link cable; zubide, the desktop environment that
+edits, compiles, runs and sends programs; sample programs and the language
+guide.")
 include(CPack)

@@ -63,4 +63,11 @@ if declare -F _zubsim > /dev/null; then
   expect "zubsim hello.89z --max-t" "--max-trace-lines --max-transcript"
   expect "zubsim hello.89z --keys " ""
 fi
+if declare -F _zubsend > /dev/null; then
+  expect "zubsend " "hello.89z hello.9xz lib"
+  expect "zubsend --cable s" "silverlink"
+  expect "zubsend --port " "1 2 3 4"
+  expect "zubsend --screen " "lib shot.png"
+  expect "zubsend -- -" ""
+fi
 exit $status

@@ -70,6 +70,13 @@ if "$usr/bin/zubc" -q -o proj "$usr/share/zub-basic/samples/SpriteGame/game.zubp
 else
   fail "the installed zubc did not build the installed SpriteGame project"
 fi
+if grep -q "/usr/bin/zubsend$" "$root/install.log"; then
+  for f in share/man/man1/zubsend.1.gz share/bash-completion/completions/zubsend; do
+    [ -f "$usr/$f" ] || fail "$f is not installed"
+  done
+  out=$("$usr/bin/zubsend" --version) || fail "zubsend --version failed"
+  [ "$out" = "zubsend $version" ] || fail "zubsend --version printed '$out', expected 'zubsend $version'"
+fi
 if [ $ide = yes ]; then
   out=$("$usr/bin/zubide" --version) || fail "zubide --version failed"
   [ "$out" = "zubide $version" ] || fail "zubide --version printed '$out', expected 'zubide $version'"
