@@ -186,9 +186,27 @@ void MainWindow::setProject(const IdeProject& project) {
   project_ = project;
   projectPanel_->showProject(project_);
   projectPanel_->setVisible(!project_.file.isEmpty());
-  setWindowTitle(project_.file.isEmpty()
-                     ? QStringLiteral("ZUB-Basic Compiler")
-                     : QStringLiteral("ZUB-Basic Compiler - %1").arg(QFileInfo(project_.file).fileName()));
+  showProjectTitle();
+}
+
+void MainWindow::changeProject(const ProjectFile& contents) {
+  project_.contents = contents;
+  projectPanel_->showProject(project_);
+  projectChanged();
+}
+
+void MainWindow::projectChanged() {
+  if (project_.file.isEmpty()) return;
+  project_.changed = true;
+  showProjectTitle();
+}
+
+// The title names the project file, with "*" while it has changes to save.
+void MainWindow::showProjectTitle() {
+  setWindowTitle(project_.file.isEmpty() ? QStringLiteral("ZUB-Basic Compiler")
+                                         : QStringLiteral("ZUB-Basic Compiler - %1%2")
+                                               .arg(QFileInfo(project_.file).fileName(),
+                                                    project_.changed ? QStringLiteral(" *") : QString()));
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -225,6 +243,10 @@ void MainWindow::savePlacement() {
 // Exit: every module window closes first, each asking about unsaved text;
 // a Cancel keeps the program running.
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!projects_->confirmClose()) {
+    event->ignore();
+    return;
+  }
   for (ModuleWindow* window : moduleWindows()) {
     if (!window->close()) {
       event->ignore();

@@ -54,6 +54,10 @@ class MainWindow : public QMainWindow {
   QString projectFile() const { return project_.file; }
   // Takes `project` as the program's project: the project panel shows it.
   void setProject(const IdeProject& project);
+  // The project now holds `contents` (a change not saved yet).
+  void changeProject(const ProjectFile& contents);
+  // Marks the project changed (its properties were edited).
+  void projectChanged();
   ProjectPanel* projectPanel() const { return projectPanel_; }
 
   // The open module windows, in the order they were created.
@@ -87,6 +91,7 @@ class MainWindow : public QMainWindow {
   void restorePlacement();
   void savePlacement();
   void currentWindowChanged();
+  void showProjectTitle();
   void keepInside(QMdiSubWindow* window) const;
 
   QSettings& settings_;

@@ -18,6 +18,7 @@
 #include "ide/help_commands.h"
 #include "ide/tests/ide_test_support.h"
 #include "ide/welcome_dialog.h"
+#include "zub_version.h"
 
 namespace zub::ide::test {
 
