@@ -99,7 +99,7 @@ SendCommands::SendCommands(MainWindow& window)
   cancel_->setEnabled(false);
 
   QMenu* build = window.menu("mnuBuild");
-  build->addSeparator();
+  build->addSeparator()->setObjectName("mnuBuildBarSend");
   build->addAction(send_);
   build->addAction(sendAndRun_);
   QMenu* tools = window.menu("mnuTools");
@@ -244,7 +244,7 @@ bool SendCommands::send(bool run) {
   }
   const QString file =
       QDir(window_.buildCommands().outputFolder())
-          .filePath(QString::fromStdString(properties.name) + link::ProgramExtension(prefs.model));
+          .filePath(window_.buildCommands().calcName() + link::ProgramExtension(prefs.model));
   link::SendRequest request;
   link::SendFile sendFile;
   std::string error;
@@ -272,8 +272,8 @@ bool SendCommands::readScreen() {
   request.screen = true;
   const QString folder = window_.buildCommands().outputFolder();
   QDir().mkpath(folder);
-  const QString file = QDir(folder).filePath(QString::fromStdString(window_.outputProperties().name) +
-                                             QStringLiteral("_screen.png"));
+  const QString file =
+      QDir(folder).filePath(window_.buildCommands().calcName() + QStringLiteral("_screen.png"));
   request.screenFile = file.toStdString();
   return start(prefs.link, std::move(request), QStringLiteral("Calculator Screen"),
                [this, file](const link::SendOutcome& outcome, const link::Screenshot* shot) {

@@ -165,7 +165,7 @@ class SendTest : public QObject {
     TypeProgram(main);
     QSignalSpy finished(&commands, &SendCommands::finished);
     commands.sendAction()->trigger();
-    QVERIFY(Finished(finished));
+    QVERIFY2(Finished(finished), qPrintable(main.outputWindow()->lines().join('\n')));
     QCOMPARE(finished.first().first().toBool(), false);
     QVERIFY(OutputHas(main, "The TI-89 does not answer. Is it on?"));
     QMessageBox* box = main.findChild<QMessageBox*>("msgLinkError");
