@@ -110,7 +110,10 @@ DebugController::DebugController(MainWindow& window)
     dock->hide();
   }
   window.tabifyDockWidget(callStack_, breakpoints_);
-  if (QMenu* before = window.menu("mnuWindow"))
+  // Right after the Build menu.
+  QMenu* before = window.findChild<QMenu*>("mnuTools");
+  if (!before) before = window.menu("mnuWindow");
+  if (before)
     window.menuBar()->insertMenu(before->menuAction(), menu_);
   else
     window.menuBar()->addMenu(menu_);

@@ -14,6 +14,7 @@
 
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QSettings;
 
 namespace zub::ide {
@@ -27,6 +28,7 @@ class MainMenus;
 class OutputWindow;
 class ProjectCommands;
 class ProjectPanel;
+class SendCommands;
 class ViewCommands;
 class WindowCommands;
 
@@ -53,6 +55,10 @@ class MainWindow : public QMainWindow {
   QString projectFile() const { return project_.file; }
   // Takes `project` as the program's project: the project panel shows it.
   void setProject(const IdeProject& project);
+  // The project now holds `contents` (a change not saved yet).
+  void changeProject(const ProjectFile& contents);
+  // Marks the project changed (its properties were edited).
+  void projectChanged();
   ProjectPanel* projectPanel() const { return projectPanel_; }
 
   // The open module windows, in the order they were created.
@@ -73,6 +79,7 @@ class MainWindow : public QMainWindow {
   BuildCommands& buildCommands() const { return *build_; }
   ProjectCommands& projectCommands() const { return *projects_; }
   HelpCommands& helpCommands() const { return *help_; }
+  SendCommands& sendCommands() const { return *send_; }
   DebugController& debugController() const { return *debug_; }
 
   // Shows the status bar's message for a while.
@@ -80,11 +87,14 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void restorePlacement();
   void savePlacement();
   void currentWindowChanged();
+  void showProjectTitle();
+  void keepInside(QMdiSubWindow* window) const;
 
   QSettings& settings_;
   QMdiArea* mdi_;
@@ -104,6 +114,7 @@ class MainWindow : public QMainWindow {
   WindowCommands* windows_;
   HelpCommands* help_;
   ProjectCommands* projects_;
+  SendCommands* send_;
   DebugController* debug_;
 };
 

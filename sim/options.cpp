@@ -69,7 +69,8 @@ std::string Usage() {
          "                        standard input (break FILE:LINE, run, next, step,\n"
          "                        print NAME, backtrace, help, quit); needs the\n"
          "                        source map\n"
-         "  --help                this text\n"
+         "  -h, --help            this text\n"
+         "  --version             the version\n"
          "\n"
          "Exit status: 0 when the program returned, 1 when the run failed,\n"
          "2 for a bad command line or file.\n";
@@ -89,6 +90,8 @@ bool ParseOptions(std::span<const std::string> args, Options& out, std::string& 
     std::string v;
     if (a == "--help" || a == "-h") {
       out.help = true;
+    } else if (a == "--version") {
+      out.version = true;
     } else if (a == "--keys") {
       if (!value(v)) return false;
       if (!ParseKeys(v, out.keys)) {
@@ -176,7 +179,7 @@ bool ParseOptions(std::span<const std::string> args, Options& out, std::string& 
       return false;
     }
   }
-  if (out.file.empty() && !out.help) {
+  if (out.file.empty() && !out.help && !out.version) {
     error = "no program file";
     return false;
   }

@@ -30,6 +30,7 @@ struct Options {
   bool debug = false;  // a debugging session on standard input
   std::uint64_t maxTraceLines = 1000;
   bool help = false;
+  bool version = false;
 };
 
 // zubsim FILE [--keys K,K,...] [--hold NAME[@FROM-TO]]... [--model 89|92p]
