@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "ide/build_commands.h"
+#include "ide/debug_controller.h"
 #include "ide/edit_commands.h"
 #include "ide/editor_modules.h"
 #include "ide/file_commands.h"
@@ -19,6 +20,7 @@
 #include "ide/line_tokens.h"
 #include "ide/main_menus.h"
 #include "ide/output_window.h"
+#include "ide/send_commands.h"
 #include "ide/project_commands.h"
 #include "ide/project_panel.h"
 #include "ide/source_editor.h"
@@ -68,6 +70,8 @@ MainWindow::MainWindow(QSettings& settings, QWidget* parent)
   windows_ = new WindowCommands(*this);
   help_ = new HelpCommands(*this);
   projects_ = new ProjectCommands(*this);
+  send_ = new SendCommands(*this);
+  debug_ = new DebugController(*this);
   connect(projectPanel_, &ProjectPanel::moduleChosen, this, [this](const QString& path) {
     if (ModuleWindow* window = files_->openFile(path)) activate(window);
   });

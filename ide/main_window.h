@@ -20,6 +20,7 @@ class QSettings;
 namespace zub::ide {
 
 class BuildCommands;
+class DebugController;
 class EditCommands;
 class FileCommands;
 class HelpCommands;
@@ -27,6 +28,7 @@ class MainMenus;
 class OutputWindow;
 class ProjectCommands;
 class ProjectPanel;
+class SendCommands;
 class ViewCommands;
 class WindowCommands;
 
@@ -77,6 +79,8 @@ class MainWindow : public QMainWindow {
   BuildCommands& buildCommands() const { return *build_; }
   ProjectCommands& projectCommands() const { return *projects_; }
   HelpCommands& helpCommands() const { return *help_; }
+  SendCommands& sendCommands() const { return *send_; }
+  DebugController& debugController() const { return *debug_; }
 
   // Shows the status bar's message for a while.
   void showStatus(const QString& message);
@@ -110,6 +114,8 @@ class MainWindow : public QMainWindow {
   WindowCommands* windows_;
   HelpCommands* help_;
   ProjectCommands* projects_;
+  SendCommands* send_;
+  DebugController* debug_;
 };
 
 }  // namespace zub::ide
