@@ -145,6 +145,7 @@ expect 0 "main\\sprites is on the TI-89 ($size bytes" -- "$ZUBSEND" --cable tiem
 echo "  (sent $size bytes in $(since "$t0") s, zubsend start to end)"
 grep -qx "cable=tiemu" "$XDG_CONFIG_HOME/ZUB/link.conf" && pass "link.conf remembers tiemu" ||
   fail "link.conf: $(cat "$XDG_CONFIG_HOME/ZUB/link.conf" 2>&1)"
+sleep 2  # a listing right after a send is where PedroM stumbles most
 listing=$("$ZUBSEND" -q --list 2>&1)   # no --cable: the remembered one
 grep -Eq "^  main\\\\sprites +ASM +$size bytes$" <<<"$listing" && pass "listed: main\\sprites, $size bytes" ||
   fail "listing: $listing"
