@@ -7,8 +7,8 @@
 #include <memory>
 #include <system_error>
 
+#include "library/picture_names.h"
 #include "translator/input_file.h"
-#include "translator/name_rules.h"
 #include "translator/text_helpers.h"
 
 namespace zub {
@@ -29,9 +29,6 @@ constexpr int kTileSizes[] = {8, 16, 32};
 
 // The largest picture any item takes.
 constexpr BitmapSize kLargestPicture = {240, 128};
-
-// The labels an item's data takes: NAME followed by each of these.
-constexpr std::string_view kLabelSuffixes[] = {"_light", "_dark", "_mask"};
 
 std::string SizeText(int width, int height) {
   return std::to_string(width) + " x " + std::to_string(height);
@@ -165,21 +162,10 @@ class Importer {
   // The name makes labels NAME_light, NAME_dark, NAME_mask: a name of the
   // language that reads as nothing of the machine, and no other item's.
   bool Name(const std::string& kind, const std::string& name, long line) {
-    if (!IsNameShape(name)) {
-      Fail(line, "the " + kind + " name \"" + name +
-                     "\" is not a valid name: a letter or \"_\" followed by letters, digits or \"_\"");
+    if (const auto problem = PictureNameProblem(kind, name)) {
+      Fail(line, *problem);
       return false;
     }
-    if (const auto reason = MachineNameReason(name)) {
-      Fail(line, "the " + kind + " name \"" + name + "\" " + std::string(*reason));
-      return false;
-    }
-    for (const auto suffix : kLabelSuffixes)
-      if (const auto reason = MachineNameReason(name + std::string(suffix))) {
-        Fail(line, "the " + kind + " name \"" + name + "\" makes the label " + name + std::string(suffix) +
-                       ", which " + std::string(*reason));
-        return false;
-      }
     for (const auto& [other, otherLine] : names_)
       if (EqualsIgnoreCase(other, name)) {
         Fail(line, "the name \"" + name + "\" is already the name of the item on line " +
