@@ -88,7 +88,9 @@ const Menu kMenus[] = {
     {"mnuHelp",
      "&Help",
      {
-         {"mnuQuickStart", "Quick start", "F1", "help-contents"},
+         {"mnuQuickStart", "Quick start", "", "help-contents"},
+         {"mnuHelpContext", "Help on the &Word at the Caret", "F1"},
+         {"mnuHelpShortcuts", "&Keyboard Shortcuts"},
          {"mnuHelpBar0", "-"},
          {"mnuWelc", "Welcome window"},
          {"mnuHelpAbout", "&About "},
