@@ -23,6 +23,8 @@ class BuildCommands;
 class EditCommands;
 class FileCommands;
 class HelpCommands;
+class LiveCheck;
+class WritingCommands;
 class MainMenus;
 class OutputWindow;
 class ProjectCommands;
@@ -73,6 +75,9 @@ class MainWindow : public QMainWindow {
   BuildCommands& buildCommands() const { return *build_; }
   ProjectCommands& projectCommands() const { return *projects_; }
   HelpCommands& helpCommands() const { return *help_; }
+  WritingCommands& writingCommands() const { return *writing_; }
+  // Errors as you type, and the index of the program's names.
+  LiveCheck& liveCheck() const { return *live_; }
 
   // Shows the status bar's message for a while.
   void showStatus(const QString& message);
@@ -105,6 +110,8 @@ class MainWindow : public QMainWindow {
   WindowCommands* windows_;
   HelpCommands* help_;
   ProjectCommands* projects_;
+  LiveCheck* live_;
+  WritingCommands* writing_;
 };
 
 }  // namespace zub::ide

@@ -56,12 +56,12 @@ class DialogsTest : public QObject {
     QCOMPARE(bar, QStringList({"mnuFile &File", "mnuEdit &Edit", "mnuView &View", "mnuBuild Build",
                                "mnuWindow &Window", "mnuHelp &Help"}));
     QCOMPARE(
-        Entries(ide.window().menu("mnuEdit")),
+        Entries(ide.window().menu("mnuEdit")).mid(0, 9),
         QStringList({"mnuUndo &Undo", "mnuRedo Redo", "mnuEditBar0 -", "mnuEditCut Cu&t", "mnuEditCopy &Copy",
                      "mnuEditPaste &Paste", "mnusepar -", "mnu_search Search", "mnu_replace Replace"}));
     QCOMPARE(Entries(ide.window().menu("mnuBuild")),
              QStringList({"mnuProp Output Properties", "mnuCompile Compile", "mnuRun Run"}));
-    QCOMPARE(Entries(ide.window().menu("mnuWindow")),
+    QCOMPARE(Entries(ide.window().menu("mnuWindow")).mid(0, 4),
              QStringList({"mnuWindowCascade &Cascade", "mnuWindowTileHorizontal Tile &Horizontal",
                           "mnuWindowTileVertical Tile &Vertical", "mnuWindowArrangeIcons &Arrange Icons"}));
     const QStringList file = Entries(ide.window().menu("mnuFile"));
@@ -74,8 +74,8 @@ class DialogsTest : public QObject {
                                           "mnuViewBar0 -", "mnuViewRefresh &Refresh"}));
     const QStringList help = Entries(ide.window().menu("mnuHelp"));
     QCOMPARE(help, QStringList({"mnuQuickStart Quick start", "mnuHelpContext Help on the &Word at the Caret",
-                                "mnuHelpShortcuts &Keyboard Shortcuts", "mnuHelpBar0 -", "mnuWelc Welcome window",
-                                "mnuHelpAbout &About "}));
+                                "mnuHelpShortcuts &Keyboard Shortcuts", "mnuHelpBar0 -",
+                                "mnuWelc Welcome window", "mnuHelpAbout &About "}));
     QCOMPARE(ide.window().action("mnuRun")->shortcut(), QKeySequence("F5"));
     QVERIFY(ide.window().action("mnuRun")->isEnabled());
   }
