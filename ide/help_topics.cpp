@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "library/builtin_catalogue.h"
+
 namespace zub::ide {
 
 namespace {
@@ -49,6 +51,10 @@ QString HelpTopicFor(const QString& word, const QStringList& headings) {
   if (word.startsWith(QStringLiteral("KEY89_"), Qt::CaseInsensitive) ||
       word.startsWith(QStringLiteral("KEY92_"), Qt::CaseInsensitive))
     return present(QString::fromLatin1(kKeyTests));
+  // A built-in: the section its catalogue entry names.
+  if (const BuiltinEntry* entry = FindBuiltin(word.toStdString()))
+    return present(
+        QString::fromLatin1(entry->guideSection.data(), static_cast<qsizetype>(entry->guideSection.size())));
   for (const Alias& alias : kAliases)
     if (word.compare(QString::fromLatin1(alias.word), Qt::CaseInsensitive) == 0)
       return present(QString::fromLatin1(alias.heading));
