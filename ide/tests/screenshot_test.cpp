@@ -6,6 +6,7 @@
 // and the completion list open.
 #include <QComboBox>
 #include <QDir>
+#include <QMdiArea>
 #include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
@@ -35,10 +36,11 @@ class ScreenshotTest : public QObject {
     window.outputProperties().outputFolder = ide.path("out");
     ModuleWindow* module = window.currentModuleWindow();
     QVERIFY(module);
-    module->setGeometry(6, 6, 480, 420);
     QTreeWidget* tree = window.projectPanel()->tree();
     tree->setCurrentItem(tree->topLevelItem(1)->child(0));
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Whole inside the area beside the project panel.
+    module->setGeometry(4, 4, window.mdiArea()->viewport()->width() - 8, 420);
 
     // Run, past the title picture to the field with the hero on it.
     QVERIFY(window.buildCommands().run());
