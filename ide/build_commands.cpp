@@ -2,12 +2,16 @@
 
 #include <QAction>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <filesystem>
+#include <thread>
 
 #include "assembler/executable.h"
+#include "ide/app_paths.h"
+#include "ide/calc_name.h"
 #include "ide/editor_modules.h"
 #include "ide/file_commands.h"
 #include "ide/main_window.h"
@@ -34,6 +38,20 @@ QString OutputFolder(const OutputProperties& properties, const QString& projectF
   return QDir::cleanPath(QDir(base).absoluteFilePath(properties.outputFolder));
 }
 
+QString WritableOutputFolder(const QString& folder, const QString& samples, const QString& fallback) {
+  // The folder, or the nearest one above it that exists, tells whether the
+  // executables can go there.
+  QFileInfo place(folder);
+  while (!place.exists() && !place.isRoot() && place.absolutePath() != place.absoluteFilePath())
+    place = QFileInfo(place.absolutePath());
+  const QString canonical = place.canonicalFilePath();
+  const QString shipped = samples.isEmpty() ? QString() : QFileInfo(samples).canonicalFilePath();
+  const bool inSamples =
+      !shipped.isEmpty() && (canonical == shipped || canonical.startsWith(shipped + QLatin1Char('/')));
+  if (inSamples || !place.isDir() || !place.isWritable()) return fallback;
+  return folder;
+}
+
 QString UnsavedProgramFolder() {
   QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (documents.isEmpty()) documents = QDir::homePath();
@@ -56,13 +74,24 @@ QString BuildCommands::outputFolder() const {
       break;
     }
   }
-  return OutputFolder(window_.outputProperties(), window_.projectFile(), firstModule, UnsavedProgramFolder());
+  const QString folder =
+      OutputFolder(window_.outputProperties(), window_.projectFile(), firstModule, UnsavedProgramFolder());
+  return WritableOutputFolder(folder, SamplesFolder(), UnsavedProgramFolder());
+}
+
+QString BuildCommands::calcName() const {
+  const OutputProperties& properties = window_.outputProperties();
+  if (!properties.name.empty()) return QString::fromStdString(properties.name);
+  if (!window_.projectFile().isEmpty()) return DefaultCalcName(window_.projectFile());
+  for (ModuleWindow* window : window_.moduleWindows())
+    if (!window->fileName().isEmpty()) return DefaultCalcName(window->fileName());
+  return DefaultCalcName({});
 }
 
 ProjectSettings BuildCommands::settings() const {
   const OutputProperties& properties = window_.outputProperties();
   ProjectSettings settings;
-  settings.name = properties.name;
+  settings.name = calcName().toStdString();
   settings.comment = properties.comment;
   settings.ti89 = properties.ti89;
   settings.ti92p = properties.ti92p;
@@ -70,13 +99,51 @@ ProjectSettings BuildCommands::settings() const {
   return settings;
 }
 
-bool BuildCommands::compile() {
-  const ProjectSettings settings = this->settings();
-  QDir().mkpath(QString::fromStdString(settings.outputDir));
+// The pictures of a project, read on a thread of their own while the
+// window goes on drawing and answering (reading many large pictures takes
+// a while); Compile and Run wait meanwhile.
+ImportResult BuildCommands::importPictures() {
+  const ProjectFile project = window_.project().contents;
+  const std::string file = window_.projectFile().toStdString();
+  QEventLoop loop;
+  ImportResult imported;
+  std::thread reader([&] {
+    imported = ImportProjectItems(project, file);
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  QAction* compileAction = window_.action("mnuCompile");
+  QAction* runAction = window_.action("mnuRun");
+  const bool compileEnabled = compileAction->isEnabled(), runEnabled = runAction->isEnabled();
+  compileAction->setEnabled(false);
+  runAction->setEnabled(false);
+  window_.showStatus(QStringLiteral("Reading the pictures..."));
+  loop.exec();
+  reader.join();
+  compileAction->setEnabled(compileEnabled);
+  runAction->setEnabled(runEnabled);
+  return imported;
+}
 
+bool BuildCommands::compile() {
+  if (busy_) return false;  // a Compile or Run that waits for its pictures
+  busy_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{busy_};
+  const ProjectSettings settings = this->settings();
   OutputWindow* output = window_.outputWindow();
   output->show();
   output->raise();
+  if (const std::string problem = CheckTargets(settings); !problem.empty()) {
+    output->clear();
+    output->info("Compiling...");
+    output->error(problem);
+    output->error("Compilation FAILED..");
+    window_.showStatus(QStringLiteral("Nothing to build: no calculator is chosen in Output Properties"));
+    return false;
+  }
+  QDir().mkpath(QString::fromStdString(settings.outputDir));
   const ProgramModules program = ModulesToBuild(window_);
   output->setHeading(ProgramHeading(program.modules, window_.projectFile()));
   if (!program.error.isEmpty()) {
@@ -90,8 +157,7 @@ bool BuildCommands::compile() {
   ProjectItems items;
   if (!window_.projectFile().isEmpty()) {
     // The pictures are read afresh: they may have been drawn again.
-    ImportResult imported =
-        ImportProjectItems(window_.project().contents, window_.projectFile().toStdString());
+    ImportResult imported = importPictures();
     if (!imported.ok()) {
       output->clear();
       output->info("Compiling...");
@@ -208,10 +274,20 @@ void BuildCommands::runEnded(const QString& module, int line, const QString& tex
 }
 
 void BuildCommands::properties() {
-  PropertiesDialog dialog(window_.outputProperties(), &window_);
+  OutputProperties shown = window_.outputProperties();
+  const bool derived = shown.name.empty();
+  if (derived) shown.name = calcName().toStdString();
+  PropertiesDialog dialog(shown, &window_);
   dialog.exec();
-  // Kept however the dialog was closed: it closes only on valid values.
-  window_.outputProperties() = dialog.values();
+  // Kept however the dialog was closed: it closes only on valid values. A
+  // name left as it was made stays made of the program's file name.
+  OutputProperties values = dialog.values();
+  if (derived && values.name == shown.name) values.name.clear();
+  const OutputProperties before = window_.outputProperties();
+  window_.outputProperties() = values;
+  if (values.name != before.name || values.comment != before.comment || values.ti89 != before.ti89 ||
+      values.ti92p != before.ti92p || values.outputFolder != before.outputFolder)
+    window_.projectChanged();
 }
 
 void BuildCommands::showSource(const QString& module, int line) {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "library/image_import.h"
 #include "translator/compiler.h"
 
 namespace zub::ide {
@@ -23,6 +24,11 @@ struct OutputProperties;
 // properties is taken from there (an absolute one as it stands).
 QString OutputFolder(const OutputProperties& properties, const QString& projectFile,
                      const QString& firstModuleFile, const QString& fallback);
+
+// `folder` when the executables may go there; `fallback` when it lies in
+// the shipped samples folder `samples` (kept as shipped) or cannot be
+// written.
+QString WritableOutputFolder(const QString& folder, const QString& samples, const QString& fallback);
 
 // Where the executables of a program that was never saved go: the folder
 // ZUB in the user's documents.
@@ -46,17 +52,22 @@ class BuildCommands : public QObject {
   void properties();
   // The output folder of the next compilation.
   QString outputFolder() const;
+  // The name on the calculator of the next compilation: the one given, else
+  // one made of the project's or the first module's file name.
+  QString calcName() const;
   // Shows a 1-based line of a module (opening its file when no window has it).
   void showSource(const QString& module, int line);
 
  private:
   ProjectSettings settings() const;
+  ImportResult importPictures();
   void noteSecondMain(const QList<ProgramModule>& modules);
   void runEnded(const QString& module, int line, const QString& text, Severity severity);
 
   MainWindow& window_;
   Compiler compiler_;
   QPointer<RunWindow> runWindow_;
+  bool busy_ = false;
 };
 
 }  // namespace zub::ide

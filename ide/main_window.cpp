@@ -21,6 +21,7 @@
 #include "ide/live_check.h"
 #include "ide/main_menus.h"
 #include "ide/output_window.h"
+#include "ide/send_commands.h"
 #include "ide/project_commands.h"
 #include "ide/project_panel.h"
 #include "ide/source_editor.h"
@@ -73,6 +74,7 @@ MainWindow::MainWindow(QSettings& settings, QWidget* parent)
   projects_ = new ProjectCommands(*this);
   live_ = new LiveCheck(*this);
   writing_ = new WritingCommands(*this);
+  send_ = new SendCommands(*this);
   connect(projectPanel_, &ProjectPanel::moduleChosen, this, [this](const QString& path) {
     if (ModuleWindow* window = files_->openFile(path)) activate(window);
   });
@@ -196,9 +198,28 @@ void MainWindow::setProject(const IdeProject& project) {
   live_->schedule();
   projectPanel_->showProject(project_);
   projectPanel_->setVisible(!project_.file.isEmpty());
-  setWindowTitle(project_.file.isEmpty()
-                     ? QStringLiteral("ZUB-Basic Compiler")
-                     : QStringLiteral("ZUB-Basic Compiler - %1").arg(QFileInfo(project_.file).fileName()));
+  showProjectTitle();
+}
+
+void MainWindow::changeProject(const ProjectFile& contents) {
+  project_.contents = contents;
+  live_->schedule();
+  projectPanel_->showProject(project_);
+  projectChanged();
+}
+
+void MainWindow::projectChanged() {
+  if (project_.file.isEmpty()) return;
+  project_.changed = true;
+  showProjectTitle();
+}
+
+// The title names the project file, with "*" while it has changes to save.
+void MainWindow::showProjectTitle() {
+  setWindowTitle(project_.file.isEmpty() ? QStringLiteral("ZUB-Basic Compiler")
+                                         : QStringLiteral("ZUB-Basic Compiler - %1%2")
+                                               .arg(QFileInfo(project_.file).fileName(),
+                                                    project_.changed ? QStringLiteral(" *") : QString()));
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -235,6 +256,10 @@ void MainWindow::savePlacement() {
 // Exit: every module window closes first, each asking about unsaved text;
 // a Cancel keeps the program running.
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!projects_->confirmClose()) {
+    event->ignore();
+    return;
+  }
   for (ModuleWindow* window : moduleWindows()) {
     if (!window->close()) {
       event->ignore();

@@ -29,6 +29,7 @@ class MainMenus;
 class OutputWindow;
 class ProjectCommands;
 class ProjectPanel;
+class SendCommands;
 class ViewCommands;
 class WindowCommands;
 
@@ -55,6 +56,10 @@ class MainWindow : public QMainWindow {
   QString projectFile() const { return project_.file; }
   // Takes `project` as the program's project: the project panel shows it.
   void setProject(const IdeProject& project);
+  // The project now holds `contents` (a change not saved yet).
+  void changeProject(const ProjectFile& contents);
+  // Marks the project changed (its properties were edited).
+  void projectChanged();
   ProjectPanel* projectPanel() const { return projectPanel_; }
 
   // The open module windows, in the order they were created.
@@ -78,6 +83,7 @@ class MainWindow : public QMainWindow {
   WritingCommands& writingCommands() const { return *writing_; }
   // Errors as you type, and the index of the program's names.
   LiveCheck& liveCheck() const { return *live_; }
+  SendCommands& sendCommands() const { return *send_; }
 
   // Shows the status bar's message for a while.
   void showStatus(const QString& message);
@@ -90,6 +96,7 @@ class MainWindow : public QMainWindow {
   void restorePlacement();
   void savePlacement();
   void currentWindowChanged();
+  void showProjectTitle();
   void keepInside(QMdiSubWindow* window) const;
 
   QSettings& settings_;
@@ -112,6 +119,7 @@ class MainWindow : public QMainWindow {
   ProjectCommands* projects_;
   LiveCheck* live_;
   WritingCommands* writing_;
+  SendCommands* send_;
 };
 
 }  // namespace zub::ide

@@ -2,11 +2,14 @@
 
 #include <toml++/toml.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <system_error>
+
+#include "translator/input_file.h"
+#include "translator/toml_bounds.h"
+#include "translator/toml_text.h"
 
 namespace zub {
 
@@ -91,6 +94,7 @@ class Reader {
         }
       if (!known) Fail(entry, "unknown target \"" + name + "\": the targets are \"ti89\" and \"ti92p\"");
     }
+    if (list->empty()) Fail(node, "'targets' is empty: a project is built for \"ti89\", \"ti92p\" or both");
   }
 
   void ReadModules(const toml::node& node) {
@@ -177,51 +181,6 @@ class Reader {
   std::string file_;
 };
 
-// A TOML basic string: quotes, backslashes and control characters escaped.
-std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned char>(c));
-          out += escaped;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
-
-std::string QuotedList(const std::vector<std::string>& items) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + Quoted(items[i]);
-  return out + "]";
-}
-
 }  // namespace
 
 std::string FormatProjectFileError(const ProjectFileError& error) {
@@ -232,6 +191,10 @@ std::string FormatProjectFileError(const ProjectFileError& error) {
 // project file := TOML document with the keys above (see the header)
 ProjectFileResult ParseProjectFile(std::string_view text, const std::string& fileName) {
   Reader reader(fileName);
+  if (const TomlShapeProblem shape = CheckTomlShape(text); shape.line > 0) {
+    reader.Fail(shape.line, "not a project file: " + shape.message);
+    return std::move(reader.result);
+  }
   toml::table top;
   try {
     top = toml::parse(text, fileName);
@@ -251,41 +214,55 @@ ProjectFileResult LoadProjectFile(const fs::path& path) {
     result.errors.push_back({name, 0, message});
     return result;
   };
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return failed("is a folder, not a project file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return failed(fs::exists(path, ec) ? "cannot be read" : "no such file");
-  std::string text;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxProjectFileBytes)
+  InputFile file = ReadInputFile(path, kMaxProjectFileBytes);
+  switch (file.problem) {
+    case InputProblem::kNone:
+      break;
+    case InputProblem::kMissing:
+      return failed("no such file");
+    case InputProblem::kFolder:
+      return failed("is a folder, not a project file");
+    case InputProblem::kNotRegular:
+      return failed("is " + file.kind + ", not a project file");
+    case InputProblem::kUnreadable:
+      return failed("cannot be read");
+    case InputProblem::kTooLarge:
       return failed("larger than " + std::to_string(kMaxProjectFileBytes >> 20) + " MB: not a project file");
   }
-  if (in.bad()) return failed("cannot be read");
-  return ParseProjectFile(text, name);
+  ProjectFileResult result = ParseProjectFile(file.bytes, name);
+  // The project file's own TOML would be read as the program's text.
+  for (const auto& module : result.project.modules) {
+    std::error_code ec;
+    if (fs::equivalent(ProjectRelativePath(path, module), path, ec) && !ec) {
+      result.errors.push_back({name, result.project.modulesLine,
+                               "the project file lists itself as a module: 'modules' names the program's "
+                               ".zub files"});
+      break;
+    }
+  }
+  return result;
 }
 
 std::string ProjectFileText(const ProjectFile& project) {
   std::ostringstream out;
-  out << "name = " << Quoted(project.name) << "\n";
-  out << "comment = " << Quoted(project.comment) << "\n";
+  out << "name = " << TomlString(project.name) << "\n";
+  out << "comment = " << TomlString(project.comment) << "\n";
   std::vector<std::string> targets;
   for (const auto& target : kTargets)
     if (project.*target.flag) targets.emplace_back(target.name);
-  out << "targets = " << QuotedList(targets) << "\n";
-  out << "modules = " << QuotedList(project.modules) << "\n";
-  if (!project.output.empty()) out << "output = " << Quoted(project.output) << "\n";
+  out << "targets = " << TomlStringList(targets) << "\n";
+  out << "modules = " << TomlStringList(project.modules) << "\n";
+  if (!project.output.empty()) out << "output = " << TomlString(project.output) << "\n";
   for (const auto& tile : project.tiles) {
     out << "\n[[tile]]\n";
-    out << "name = " << Quoted(tile.name) << "\n";
+    out << "name = " << TomlString(tile.name) << "\n";
     out << "size = " << tile.size << "\n";
-    out << "image = " << Quoted(tile.image) << "\n";
+    out << "image = " << TomlString(tile.image) << "\n";
   }
   for (const auto& bitmap : project.bitmaps) {
     out << "\n[[bitmap]]\n";
-    out << "name = " << Quoted(bitmap.name) << "\n";
-    out << "image = " << Quoted(bitmap.image) << "\n";
+    out << "name = " << TomlString(bitmap.name) << "\n";
+    out << "image = " << TomlString(bitmap.image) << "\n";
   }
   return out.str();
 }

@@ -19,6 +19,7 @@
 #include "ide/help_window.h"
 #include "ide/tests/ide_test_support.h"
 #include "ide/welcome_dialog.h"
+#include "zub_version.h"
 
 namespace zub::ide::test {
 
@@ -54,13 +55,16 @@ class DialogsTest : public QObject {
     for (QAction* action : ide.window().menuBar()->actions())
       bar.append(action->menu()->objectName() + " " + action->text());
     QCOMPARE(bar, QStringList({"mnuFile &File", "mnuEdit &Edit", "mnuView &View", "mnuBuild Build",
-                               "mnuWindow &Window", "mnuHelp &Help"}));
+                               "mnuTools &Tools", "mnuWindow &Window", "mnuHelp &Help"}));
     QCOMPARE(
         Entries(ide.window().menu("mnuEdit")).mid(0, 9),
         QStringList({"mnuUndo &Undo", "mnuRedo Redo", "mnuEditBar0 -", "mnuEditCut Cu&t", "mnuEditCopy &Copy",
                      "mnuEditPaste &Paste", "mnusepar -", "mnu_search Search", "mnu_replace Replace"}));
     QCOMPARE(Entries(ide.window().menu("mnuBuild")),
-             QStringList({"mnuProp Output Properties", "mnuCompile Compile", "mnuRun Run"}));
+             QStringList({"mnuProp Output Properties", "mnuCompile Compile", "mnuRun Run",
+                          "mnuBuildBarSend -", "mnuSend Send to Calculator", "mnuSendRun Send and Run"}));
+    QCOMPARE(Entries(ide.window().findChild<QMenu*>("mnuTools")),
+             QStringList({"mnuLinkSettings &Link Settings...", "mnuCalcScreen Calculator &Screen"}));
     QCOMPARE(Entries(ide.window().menu("mnuWindow")).mid(0, 4),
              QStringList({"mnuWindowCascade &Cascade", "mnuWindowTileHorizontal Tile &Horizontal",
                           "mnuWindowTileVertical Tile &Vertical", "mnuWindowArrangeIcons &Arrange Icons"}));

@@ -4,8 +4,10 @@
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "ide/app_paths.h"
@@ -179,6 +181,57 @@ class ProjectTest : public QObject {
     QVERIFY(main.projectFile().isEmpty());
   }
 
+  // A project file whose keys nest deeper than any project's is refused
+  // before the TOML parser, which would follow them until the stack ends.
+  void deepKeysAreRefused() {
+    Ide ide;
+    MainWindow& main = ide.window();
+    QByteArray deep = "modules = [\"a.zub\"]\n[a";
+    for (int i = 0; i < 35000; ++i) deep += ".a";
+    WriteBytes(ide.path("deep.zubproj"), deep + "]\n");
+    QString message;
+    AnswerMessageBox(QMessageBox::Ok, &message);
+    QVERIFY(!main.projectCommands().openProject(ide.path("deep.zubproj")));
+    QVERIFY2(message.startsWith(ide.path("deep.zubproj") + ":2: not a project file: a key of more than 64"),
+             qPrintable(message));
+    QVERIFY(main.projectFile().isEmpty());
+  }
+
+  // The pictures are read while the window goes on handling its events;
+  // a Compile asked for meanwhile does nothing, and the menu says so.
+  void picturesAreReadWhileTheWindowAnswers() {
+    Ide ide;
+    MainWindow& main = ide.window();
+    QVERIFY(main.projectCommands().openProject(CopySpriteGame(ide.path("game"))));
+    bool handled = false, secondCompile = true, compileEnabled = true;
+    QTimer::singleShot(0, &main, [&] {
+      handled = true;
+      compileEnabled = main.action("mnuCompile")->isEnabled();
+      secondCompile = main.buildCommands().compile();
+    });
+    QVERIFY(main.buildCommands().compile());
+    QVERIFY(handled);
+    QVERIFY(!secondCompile);
+    QVERIFY(!compileEnabled);
+    QVERIFY(main.action("mnuCompile")->isEnabled());
+    QCOMPARE(main.outputWindow()->lines().last(),
+             QString("sprites.89z was successfully created at %1").arg(ide.path("game")));
+  }
+
+  // No calculator chosen: the compilation fails and says why.
+  void noTargetFails() {
+    Ide ide;
+    MainWindow& main = ide.window();
+    QVERIFY(main.projectCommands().openProject(CopySpriteGame(ide.path("game"))));
+    main.outputProperties().ti89 = main.outputProperties().ti92p = false;
+    QVERIFY(!main.buildCommands().compile());
+    QCOMPARE(main.outputWindow()->lines(),
+             (QStringList{"Compiling...",
+                          "No target: choose the TI-89, the TI-92 Plus or both, or nothing would be written",
+                          "Compilation FAILED.."}));
+    QVERIFY(!QFile::exists(ide.path("game/sprites.89z")));
+  }
+
   // Cancelling the question about unsaved text keeps the program as it was.
   void openCancelled() {
     Ide ide;
@@ -234,22 +287,74 @@ class ProjectTest : public QObject {
     QCOMPARE(main.outputProperties().name, std::string("mygame"));
   }
 
-  // Saving a project without a change leaves the file written by hand alone.
-  void unchangedProjectKeepsItsComments() {
+  // Saving a project without a change leaves the file written by hand
+  // alone; a change rewrites only the value that changed.
+  void saveKeepsCommentsAndLayout() {
+    Ide ide;
+    MainWindow& main = ide.window();
+    const QString project = CopySpriteGame(ide.path("game"));
+    const QByteArray before = ReadBytes(project);
+    QVERIFY(before.contains("# The arrow keys are read by their TI-89 codes."));
+    QVERIFY(main.projectCommands().openProject(project));
+    QVERIFY(main.projectCommands().save());
+    QCOMPARE(ReadBytes(project), before);
+    main.outputProperties().name = "renamed";
+    main.outputProperties().ti92p = true;
+    QVERIFY(main.projectCommands().save());
+    QByteArray expected = before;
+    expected.replace("name = \"sprites\"", "name = \"renamed\"");
+    expected.replace("targets = [\"ti89\"]", "targets = [\"ti89\", \"ti92p\"]");
+    QCOMPARE(ReadBytes(project), expected);
+  }
+
+  // Save Project writes what the project holds: a file opened beside it to
+  // be read is neither saved into the project nor compiled with it.
+  void otherWindowsStayOutOfTheProject() {
     Ide ide;
     MainWindow& main = ide.window();
     const QString project = CopySpriteGame(ide.path("game"));
     const QByteArray before = ReadBytes(project);
     QVERIFY(main.projectCommands().openProject(project));
+    WriteBytes(ide.path("other.zub"), "Procedure MAIN:\r\n  WaitKey\r\n");
+    ModuleWindow* other = main.fileCommands().openFile(ide.path("other.zub"));
+    QVERIFY(other);
+    other->editor()->append("' read only\r\n");
+    ModuleWindow* game = main.findModuleWindow(ide.path("game/main.zub"));
+    game->editor()->append("' a change\r\n");
     QVERIFY(main.projectCommands().save());
     QCOMPARE(ReadBytes(project), before);
-    main.outputProperties().name = "renamed";
-    QVERIFY(main.projectCommands().save());
-    const ProjectFileResult saved = LoadProjectFile(project.toStdString());
-    QVERIFY(saved.ok());
-    QCOMPARE(saved.project.name, std::string("renamed"));
-    QCOMPARE(saved.project.tiles.size(), std::size_t{4});
-    QCOMPARE(saved.project.bitmaps[0].image, std::string("art/title.png"));
+    QVERIFY(ReadBytes(ide.path("game/main.zub")).endsWith("' a change\r\n"));
+    QCOMPARE(ReadBytes(ide.path("other.zub")), QByteArray("Procedure MAIN:\r\n  WaitKey\r\n"));
+    // Two MAIN procedures would fail: only the project's module is compiled.
+    QVERIFY(main.buildCommands().compile());
+    // A project module that is not open is read from its file.
+    QVERIFY(game->close());
+    QVERIFY(main.buildCommands().compile());
+    QVERIFY(QFile::exists(ide.path("game/sprites.89z")));
+    other->markUnmodified();
+  }
+
+  // A changed project asks before it closes; Cancel keeps it.
+  void changedProjectAsksBeforeClosing() {
+    Ide ide;
+    MainWindow& main = ide.window();
+    const QString project = CopySpriteGame(ide.path("game"));
+    QVERIFY(main.projectCommands().openProject(project));
+    QVERIFY(!main.project().changed);
+    WhenModal([](QWidget* dialog) {
+      dialog->findChild<QLineEdit*>("Text1")->setText("other");
+      dialog->close();
+    });
+    main.action("mnuProp")->trigger();
+    QVERIFY(main.project().changed);
+    QVERIFY(main.windowTitle().endsWith("game.zubproj *"));
+    QString text;
+    AnswerMessageBox(QMessageBox::Cancel, &text);
+    QVERIFY(!main.close());
+    QVERIFY2(text.contains("game.zubproj has changed"), qPrintable(text));
+    AnswerMessageBox(QMessageBox::Save);
+    QVERIFY(main.close());
+    QVERIFY(ReadBytes(project).contains("name = \"other\""));
   }
 
   // A double click on a module in the panel opens it.
