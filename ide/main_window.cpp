@@ -12,6 +12,7 @@
 
 #include "ide/build_commands.h"
 #include "ide/code_assist.h"
+#include "ide/debug_controller.h"
 #include "ide/edit_commands.h"
 #include "ide/editor_modules.h"
 #include "ide/file_commands.h"
@@ -75,6 +76,7 @@ MainWindow::MainWindow(QSettings& settings, QWidget* parent)
   live_ = new LiveCheck(*this);
   writing_ = new WritingCommands(*this);
   send_ = new SendCommands(*this);
+  debug_ = new DebugController(*this);
   connect(projectPanel_, &ProjectPanel::moduleChosen, this, [this](const QString& path) {
     if (ModuleWindow* window = files_->openFile(path)) activate(window);
   });

@@ -20,6 +20,7 @@ class QSettings;
 namespace zub::ide {
 
 class BuildCommands;
+class DebugController;
 class EditCommands;
 class FileCommands;
 class HelpCommands;
@@ -84,6 +85,7 @@ class MainWindow : public QMainWindow {
   // Errors as you type, and the index of the program's names.
   LiveCheck& liveCheck() const { return *live_; }
   SendCommands& sendCommands() const { return *send_; }
+  DebugController& debugController() const { return *debug_; }
 
   // Shows the status bar's message for a while.
   void showStatus(const QString& message);
@@ -120,6 +122,7 @@ class MainWindow : public QMainWindow {
   LiveCheck* live_;
   WritingCommands* writing_;
   SendCommands* send_;
+  DebugController* debug_;
 };
 
 }  // namespace zub::ide

@@ -55,7 +55,13 @@ class DialogsTest : public QObject {
     for (QAction* action : ide.window().menuBar()->actions())
       bar.append(action->menu()->objectName() + " " + action->text());
     QCOMPARE(bar, QStringList({"mnuFile &File", "mnuEdit &Edit", "mnuView &View", "mnuBuild Build",
-                               "mnuTools &Tools", "mnuWindow &Window", "mnuHelp &Help"}));
+                               "mnuDebug &Debug", "mnuTools &Tools", "mnuWindow &Window", "mnuHelp &Help"}));
+    // The debugger's commands, then its panels.
+    QCOMPARE(Entries(ide.window().findChild<QMenu*>("mnuDebug")).mid(0, 9),
+             QStringList({"mnuDebugToggleBreakpoint Toggle &Breakpoint", " -", "mnuRun Run",
+                          "mnuDebugStepOver Step &Over", "mnuDebugStepInto Step &Into",
+                          "mnuDebugStepOut Step O&ut", "mnuDebugRunToCursor Run to &Cursor",
+                          "mnuDebugStop &Stop Debugging", " -"}));
     QCOMPARE(
         Entries(ide.window().menu("mnuEdit")).mid(0, 9),
         QStringList({"mnuUndo &Undo", "mnuRedo Redo", "mnuEditBar0 -", "mnuEditCut Cu&t", "mnuEditCopy &Copy",
@@ -162,6 +168,24 @@ class DialogsTest : public QObject {
     QVERIFY(stayedOpen);
     QVERIFY2(message.startsWith("Invalid on-calculator name \"9lives\""), qPrintable(message));
     QCOMPARE(ide.window().outputProperties().name, std::string("lives9"));
+
+    // No calculator at all would build nothing: refused the same way.
+    message.clear();
+    stayedOpen = false;
+    WhenModal([&](QWidget* dialog) {
+      Child<QCheckBox>(dialog, "Check1")->setChecked(false);
+      Child<QCheckBox>(dialog, "Check2")->setChecked(false);
+      AnswerMessageBox(QMessageBox::Ok, &message);
+      Child<QPushButton>(dialog, "Command1")->click();
+      stayedOpen = dialog->isVisible();
+      Child<QCheckBox>(dialog, "Check2")->setChecked(true);
+      Child<QPushButton>(dialog, "Command1")->click();
+    });
+    ide.window().action("mnuProp")->trigger();
+    QVERIFY(stayedOpen);
+    QVERIFY2(message.startsWith("No target: choose the TI-89, the TI-92 Plus or both"), qPrintable(message));
+    QVERIFY(!ide.window().outputProperties().ti89);
+    QVERIFY(ide.window().outputProperties().ti92p);
   }
 
   void about() {
