@@ -84,7 +84,9 @@ MainWindow::MainWindow(QSettings& settings, QWidget* parent)
 // The module windows go first, while everything they reach is still there.
 MainWindow::~MainWindow() {
   disconnect(mdi_, nullptr, this, nullptr);
-  qDeleteAll(mdi_->subWindowList());
+  // Every sub-window, also those closed windows that left the area's list:
+  // their destroyed signals reach commands that still ask this window.
+  qDeleteAll(mdi_->findChildren<QMdiSubWindow*>());
   delete menus_;
 }
 
