@@ -75,6 +75,8 @@ const QList<SampleInfo>& Samples() {
        "A program of three modules sharing types, Public variables and routines."},
       {"SpriteGame", "Sprite game", "SpriteGame/game.zubproj",
        "A project: a title picture, then a sprite moved over tiles, in four gray levels."},
+      {"CatchGame", "Catch the stars", "CatchGame/catch.zubproj",
+       "A whole game: a menu, gray pictures, tiles, arrow keys held down and a score."},
   };
   return samples;
 }

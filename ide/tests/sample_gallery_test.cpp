@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "ide/app_paths.h"
@@ -68,6 +70,40 @@ class SampleGalleryTest : public QObject {
     for (int y = 0; y < 100; ++y)
       for (int x = 0; x < 160; ++x) grays[qGray(game.pixel(x, y)) / 64] = true;
     QVERIFY(grays[0] && grays[1] && grays[2] && grays[3]);
+  }
+
+  // The sample game, compiled by zubc and played in zubsim: a game ends at
+  // the third star missed (or when ESC is held), its score is the last one
+  // shown, and the menu then shows it as the best.
+  void catchGamePlays() {
+    QTemporaryDir out;
+    QProcess zubc;
+    zubc.start(QStringLiteral(ZUB_BINARY_DIR) + "/zubc",
+               {"-q", "-o", out.path(), SamplesFolder() + "/CatchGame/catch.zubproj"});
+    QVERIFY(zubc.waitForFinished(30000));
+    QCOMPARE(zubc.exitCode(), 0);
+    auto play = [&](const QStringList& extra) {
+      QProcess sim;
+      sim.start(QStringLiteral(ZUBSIM_PATH), extra + QStringList{out.filePath("catch.89z")});
+      sim.waitForFinished(60000);
+      return QString::fromUtf8(sim.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    };
+    // ENTER plays, a key after the game, ESC leaves the menu.
+    QStringList lines = play({"--keys", "13,13,264"});
+    QCOMPARE(lines.last(), QString("End: program returned"));
+    QStringList scores = lines.filter("Score ");
+    QVERIFY(!scores.isEmpty());
+    QRegularExpression last(R"(Score (\d+)   Missed 3)");
+    const QRegularExpressionMatch end = last.match(scores.last());
+    QVERIFY2(end.hasMatch(), qPrintable(scores.last()));
+    QCOMPARE(lines.filter("Missed 3").size(), 2);  // one frame, drawn in both planes
+    const QString score = end.captured(1);
+    QVERIFY(lines.contains("DrawStr 50 40 \"Game over: " + score + "\""));
+    QVERIFY(lines.contains("DrawStr 44 92 \"Best: " + score + "\""));
+    // ESC held from the start of the game ends it at once, with no score.
+    lines = play({"--keys", "13,13,264", "--hold", "KEY89_ESC@0-"});
+    QVERIFY(lines.contains("DrawStr 50 40 \"Game over: 0\""));
+    QVERIFY(lines.filter("Missed 1").isEmpty());
   }
 
   // The gallery's button copies the project and opens the copy; a second
