@@ -20,9 +20,12 @@ class QSettings;
 namespace zub::ide {
 
 class BuildCommands;
+class DebugController;
 class EditCommands;
 class FileCommands;
 class HelpCommands;
+class LiveCheck;
+class WritingCommands;
 class MainMenus;
 class OutputWindow;
 class ProjectCommands;
@@ -78,7 +81,11 @@ class MainWindow : public QMainWindow {
   BuildCommands& buildCommands() const { return *build_; }
   ProjectCommands& projectCommands() const { return *projects_; }
   HelpCommands& helpCommands() const { return *help_; }
+  WritingCommands& writingCommands() const { return *writing_; }
+  // Errors as you type, and the index of the program's names.
+  LiveCheck& liveCheck() const { return *live_; }
   SendCommands& sendCommands() const { return *send_; }
+  DebugController& debugController() const { return *debug_; }
 
   // Shows the status bar's message for a while.
   void showStatus(const QString& message);
@@ -112,7 +119,10 @@ class MainWindow : public QMainWindow {
   WindowCommands* windows_;
   HelpCommands* help_;
   ProjectCommands* projects_;
+  LiveCheck* live_;
+  WritingCommands* writing_;
   SendCommands* send_;
+  DebugController* debug_;
 };
 
 }  // namespace zub::ide

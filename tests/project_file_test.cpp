@@ -277,6 +277,23 @@ TEST_F(ProjectFileOnDisk, UnreadableFilesAreReported) {
   EXPECT_EQ(device.errors[0].message, "is a character device, not a project file");
 }
 
+// Save writes through a link to the file it leads to, and never replaces
+// what is not a file.
+TEST_F(ProjectFileOnDisk, SaveWritesThroughALinkAndReplacesNoPipe) {
+  ProjectFile p;
+  p.modules = {"a.zub"};
+  std::ofstream(dir / "real.zubproj") << "old";
+  fs::create_symlink(dir / "real.zubproj", dir / "link.zubproj");
+  std::string error;
+  ASSERT_TRUE(SaveProjectFile(p, dir / "link.zubproj", error)) << error;
+  EXPECT_TRUE(fs::is_symlink(dir / "link.zubproj"));
+  EXPECT_EQ(LoadProjectFile(dir / "real.zubproj").project.modules, p.modules);
+  ASSERT_EQ(mkfifo((dir / "pipe.zubproj").c_str(), 0600), 0);
+  EXPECT_FALSE(SaveProjectFile(p, dir / "pipe.zubproj", error));
+  EXPECT_EQ(error, "cannot write " + (dir / "pipe.zubproj").string() + ": it is a named pipe, not a file");
+  EXPECT_TRUE(fs::is_fifo(dir / "pipe.zubproj"));
+}
+
 TEST_F(ProjectFileOnDisk, AProjectThatListsItselfSaysSo) {
   std::ofstream(dir / "p.zubproj") << "name = \"p\"\nmodules = [\"main.zub\", \"./p.zubproj\"]\n";
   const ProjectFileResult r = LoadProjectFile(dir / "p.zubproj");

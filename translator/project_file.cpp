@@ -7,6 +7,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "assembler/output_batch.h"
 #include "translator/input_file.h"
 #include "translator/toml_bounds.h"
 #include "translator/toml_text.h"
@@ -269,25 +270,18 @@ std::string ProjectFileText(const ProjectFile& project) {
 
 bool SaveProjectFile(const ProjectFile& project, const fs::path& path, std::string& error) {
   const std::string text = ProjectFileText(project);
-  fs::path temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (out) out.flush();
-    if (!out) {
-      error = "cannot write " + temporary.string();
-      out.close();
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return false;
-    }
+  // Written beside the file and renamed over it (through a link, to the
+  // file it leads to); what is not a file is never replaced.
+  if (const std::string problem = OutputPathProblem(path); !problem.empty()) {
+    error = "cannot write " + path.string() + ": it " + problem;
+    return false;
   }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    error = "cannot replace " + path.string() + " (" + ec.message() + ")";
-    fs::remove(temporary, ec);
+  OutputBatch batch;
+  std::string cause, failed;
+  if (!batch.Stage(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), {},
+                   cause) ||
+      !batch.Commit(nullptr, failed, cause)) {
+    error = "cannot write " + path.string() + " (" + cause + ")";
     return false;
   }
   return true;

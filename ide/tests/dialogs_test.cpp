@@ -16,6 +16,7 @@
 #include "ide/app_paths.h"
 #include "ide/browser_window.h"
 #include "ide/help_commands.h"
+#include "ide/help_window.h"
 #include "ide/tests/ide_test_support.h"
 #include "ide/welcome_dialog.h"
 #include "zub_version.h"
@@ -54,9 +55,15 @@ class DialogsTest : public QObject {
     for (QAction* action : ide.window().menuBar()->actions())
       bar.append(action->menu()->objectName() + " " + action->text());
     QCOMPARE(bar, QStringList({"mnuFile &File", "mnuEdit &Edit", "mnuView &View", "mnuBuild Build",
-                               "mnuTools &Tools", "mnuWindow &Window", "mnuHelp &Help"}));
+                               "mnuDebug &Debug", "mnuTools &Tools", "mnuWindow &Window", "mnuHelp &Help"}));
+    // The debugger's commands, then its panels.
+    QCOMPARE(Entries(ide.window().findChild<QMenu*>("mnuDebug")).mid(0, 9),
+             QStringList({"mnuDebugToggleBreakpoint Toggle &Breakpoint", " -", "mnuRun Run",
+                          "mnuDebugStepOver Step &Over", "mnuDebugStepInto Step &Into",
+                          "mnuDebugStepOut Step O&ut", "mnuDebugRunToCursor Run to &Cursor",
+                          "mnuDebugStop &Stop Debugging", " -"}));
     QCOMPARE(
-        Entries(ide.window().menu("mnuEdit")),
+        Entries(ide.window().menu("mnuEdit")).mid(0, 9),
         QStringList({"mnuUndo &Undo", "mnuRedo Redo", "mnuEditBar0 -", "mnuEditCut Cu&t", "mnuEditCopy &Copy",
                      "mnuEditPaste &Paste", "mnusepar -", "mnu_search Search", "mnu_replace Replace"}));
     QCOMPARE(Entries(ide.window().menu("mnuBuild")),
@@ -64,7 +71,7 @@ class DialogsTest : public QObject {
                           "mnuBuildBarSend -", "mnuSend Send to Calculator", "mnuSendRun Send and Run"}));
     QCOMPARE(Entries(ide.window().findChild<QMenu*>("mnuTools")),
              QStringList({"mnuLinkSettings &Link Settings...", "mnuCalcScreen Calculator &Screen"}));
-    QCOMPARE(Entries(ide.window().menu("mnuWindow")),
+    QCOMPARE(Entries(ide.window().menu("mnuWindow")).mid(0, 4),
              QStringList({"mnuWindowCascade &Cascade", "mnuWindowTileHorizontal Tile &Horizontal",
                           "mnuWindowTileVertical Tile &Vertical", "mnuWindowArrangeIcons &Arrange Icons"}));
     const QStringList file = Entries(ide.window().menu("mnuFile"));
@@ -76,8 +83,9 @@ class DialogsTest : public QObject {
     QCOMPARE(view.mid(0, 4), QStringList({"mnuViewToolbar &Toolbar", "mnuViewStatusBar Status &Bar",
                                           "mnuViewBar0 -", "mnuViewRefresh &Refresh"}));
     const QStringList help = Entries(ide.window().menu("mnuHelp"));
-    QCOMPARE(help, QStringList({"mnuQuickStart Quick start", "mnuHelpBar0 -", "mnuWelc Welcome window",
-                                "mnuHelpAbout &About "}));
+    QCOMPARE(help, QStringList({"mnuQuickStart Quick start", "mnuHelpContext Help on the &Word at the Caret",
+                                "mnuHelpShortcuts &Keyboard Shortcuts", "mnuHelpBar0 -",
+                                "mnuWelc Welcome window", "mnuHelpAbout &About "}));
     QCOMPARE(ide.window().action("mnuRun")->shortcut(), QKeySequence("F5"));
     QVERIFY(ide.window().action("mnuRun")->isEnabled());
   }
@@ -160,6 +168,24 @@ class DialogsTest : public QObject {
     QVERIFY(stayedOpen);
     QVERIFY2(message.startsWith("Invalid on-calculator name \"9lives\""), qPrintable(message));
     QCOMPARE(ide.window().outputProperties().name, std::string("lives9"));
+
+    // No calculator at all would build nothing: refused the same way.
+    message.clear();
+    stayedOpen = false;
+    WhenModal([&](QWidget* dialog) {
+      Child<QCheckBox>(dialog, "Check1")->setChecked(false);
+      Child<QCheckBox>(dialog, "Check2")->setChecked(false);
+      AnswerMessageBox(QMessageBox::Ok, &message);
+      Child<QPushButton>(dialog, "Command1")->click();
+      stayedOpen = dialog->isVisible();
+      Child<QCheckBox>(dialog, "Check2")->setChecked(true);
+      Child<QPushButton>(dialog, "Command1")->click();
+    });
+    ide.window().action("mnuProp")->trigger();
+    QVERIFY(stayedOpen);
+    QVERIFY2(message.startsWith("No target: choose the TI-89, the TI-92 Plus or both"), qPrintable(message));
+    QVERIFY(!ide.window().outputProperties().ti89);
+    QVERIFY(ide.window().outputProperties().ti92p);
   }
 
   void about() {
@@ -232,11 +258,10 @@ class DialogsTest : public QObject {
   void quickStart() {
     Ide ide;
     ide.window().action("mnuQuickStart")->trigger();
-    BrowserWindow* browser = ide.window().helpCommands().browser();
-    QVERIFY(browser && browser->isVisible());
-    QCOMPARE(browser->objectName(), QString("frmBrowser"));
-    QCOMPARE(browser->windowTitle(), QString("Browser"));
-    QTextBrowser* view = browser->view();
+    HelpWindow* help = ide.window().helpCommands().helpWindow();
+    QVERIFY(help && help->isVisible());
+    QCOMPARE(help->objectName(), QString("frmHelp"));
+    QTextBrowser* view = help->view();
     QVERIFY(view->toPlainText().contains("ZUB-Basic guide"));
     QCOMPARE(view->textCursor().block().text(), QString("First steps"));
     QVERIFY(view->textCursor().block().blockFormat().headingLevel() > 0);
