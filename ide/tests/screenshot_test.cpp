@@ -1,9 +1,14 @@
-// A picture of the main window with the sample project open (a module, the
-// project panel with a picture, the output window after Run) and, beside
-// it, the Run window playing the sample game; taken on a real (virtual) X
-// display and kept as build/zubide.png for people to look at.
+// Pictures for people to look at, taken on a real (virtual) X display:
+// build/zubide.png, the main window with the sample project open (a
+// module, the project panel with a picture, the output window after Run)
+// and, beside it, the Run window playing the sample game; and
+// build/zubide-writing.png, a module with an error marked as it was typed
+// and the completion list open.
+// build/zubide-picture.png shows the picture editor drawing a tile of
+// a copy of that project beside the main window.
 #include <QComboBox>
 #include <QDir>
+#include <QMdiArea>
 #include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
@@ -14,6 +19,7 @@
 #include "ide/file_commands.h"
 #include "ide/module_window.h"
 #include "ide/output_window.h"
+#include "ide/picture_windows.h"
 #include "ide/project_commands.h"
 #include "ide/project_panel.h"
 #include "ide/run_window.h"
@@ -34,10 +40,11 @@ class ScreenshotTest : public QObject {
     window.outputProperties().outputFolder = ide.path("out");
     ModuleWindow* module = window.currentModuleWindow();
     QVERIFY(module);
-    module->setGeometry(6, 6, 480, 420);
     QTreeWidget* tree = window.projectPanel()->tree();
     tree->setCurrentItem(tree->topLevelItem(1)->child(0));
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Whole inside the area beside the project panel.
+    module->setGeometry(4, 4, window.mdiArea()->viewport()->width() - 8, 420);
 
     // Run, past the title picture to the field with the hero on it.
     QVERIFY(window.buildCommands().run());
@@ -79,6 +86,102 @@ class ScreenshotTest : public QObject {
     for (int y = 0; y < screen.height(); ++y)
       for (int x = 0; x < screen.width(); ++x) gray[qGray(screen.pixel(x, y)) / 64] = true;
     QVERIFY(gray[0] && gray[1] && gray[2] && gray[3]);
+    qInfo("screenshot: %s", qPrintable(file));
+  }
+
+  void pictureEditor() {
+    Ide ide;
+    MainWindow& window = ide.window();
+    // A copy of the sample game: the picture editor may write there.
+    const QDir source(SamplesFolder() + "/SpriteGame");
+    QDir().mkpath(ide.path("game/art"));
+    for (const char* file : {"game.zubproj", "main.zub"})
+      QVERIFY(QFile::copy(source.filePath(file), ide.path("game/") + file));
+    for (const QString& file : QDir(source.filePath("art")).entryList(QDir::Files))
+      QVERIFY(QFile::copy(source.filePath("art/" + file), ide.path("game/art/") + file));
+    window.setGeometry(10, 30, 500, 740);
+    QVERIFY(window.projectCommands().openProject(ide.path("game/game.zubproj")));
+    ModuleWindow* module = window.currentModuleWindow();
+    QVERIFY(module);
+    module->setGeometry(4, 4, 340, 420);
+    QTreeWidget* tree = window.projectPanel()->tree();
+    tree->setCurrentItem(tree->topLevelItem(1)->child(0));
+    PictureWindow* picture = window.projectCommands().pictures().openEntry({ProjectGroup::Tiles, 0});
+    QVERIFY(picture);
+    picture->setGeometry(520, 30, 750, 520);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(picture));
+    // A selection around the hero's head, as a user would make one.
+    picture->toolActions[static_cast<int>(PictureTool::Select)]->trigger();
+    picture->canvas()->setSelection({3, 0, 10, 7});
+    picture->chooseLevel(kPixelDark);
+    QTest::qWait(300);
+
+    const QRect both = window.frameGeometry().united(picture->frameGeometry());
+    QImage shot = window.screen()->grabWindow(0, both.x(), both.y(), both.width(), both.height()).toImage();
+    QVERIFY(!shot.isNull());
+    const QString file = QStringLiteral(ZUB_BINARY_DIR) + "/zubide-picture.png";
+    QVERIFY(shot.save(file));
+    // The zoomed tile is there: the hero's black outline, 20 screen pixels a pixel.
+    const QImage canvas = picture->canvas()->grab().toImage();
+    int black = 0;
+    for (int y = 0; y < canvas.height(); ++y)
+      for (int x = 0; x < canvas.width(); ++x) black += canvas.pixel(x, y) == qRgb(0, 0, 0);
+    QVERIFY(black > 20 * 20);
+    qInfo("screenshot: %s", qPrintable(file));
+  }
+
+  // Writing: a live error marked in the margin and underlined, with its
+  // tool tip, and the completion list open on the next line; kept as
+  // build/zubide-writing.png.
+  void writing() {
+    Ide ide;
+    MainWindow& window = ide.window();
+    window.setGeometry(10, 30, 900, 620);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QByteArray program =
+        "' Guess the number: errors show as you type\r\n"
+        "Procedure MAIN:\r\n"
+        "  Local secret as Integer\r\n"
+        "  Local guess as Integer\r\n"
+        "  secret = Random(100) + 1\r\n"
+        "  guess = \"fifty\"\r\n"
+        "  Clear\r\n"
+        "  Locate 1, 1, \"Guess: \" & guess, 1\r\n";
+    WriteBytes(ide.path("guess.zub"), program);
+    ModuleWindow* module = window.fileCommands().openFile(ide.path("guess.zub"));
+    QVERIFY(module);
+    module->setGeometry(6, 6, 640, 380);
+    SourceEditor* editor = module->editor();
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->diagnostics().isEmpty(), 20000);
+    QCOMPARE(editor->diagnostics().first().line, 6);
+
+    // A new line, "Wa" typed and the list asked for.
+    editor->setCursorPosition(editor->lines() - 1, 0);
+    editor->setFocus();
+    QTest::keyClicks(editor, "  Wa");
+    window.action("mnuEditComplete")->trigger();
+    QVERIFY(editor->SendScintilla(QsciScintilla::SCI_AUTOCACTIVE));
+    QTest::qWait(300);
+
+    const QRect frame = window.frameGeometry();
+    QImage shot =
+        window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+    if (shot.isNull()) shot = window.grab().toImage();
+    QVERIFY(!shot.isNull());
+    const QString file = QStringLiteral(ZUB_BINARY_DIR) + "/zubide-writing.png";
+    QVERIFY(shot.save(file));
+
+    // The error marker's red and the keywords' dark blue are in the picture.
+    bool marker = false, keyword = false;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QRgb pixel = shot.pixel(x, y);
+        marker = marker || (qRed(pixel) > 190 && qGreen(pixel) < 70 && qBlue(pixel) < 60);
+        keyword = keyword || pixel == qRgb(0, 0, 180);
+      }
+    QVERIFY(marker);
+    QVERIFY(keyword);
     qInfo("screenshot: %s", qPrintable(file));
   }
 
