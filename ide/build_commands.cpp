@@ -4,17 +4,22 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <filesystem>
 
 #include "assembler/executable.h"
+#include "ide/app_paths.h"
+#include "ide/calc_name.h"
 #include "ide/editor_modules.h"
 #include "ide/file_commands.h"
 #include "ide/main_window.h"
 #include "ide/module_window.h"
 #include "ide/output_window.h"
+#include "ide/program_modules.h"
 #include "ide/properties_dialog.h"
 #include "ide/run_window.h"
 #include "ide/source_editor.h"
+#include "ide/window_placement.h"
 #include "library/image_import.h"
 #include "sim/loader.h"
 
@@ -29,6 +34,20 @@ QString OutputFolder(const OutputProperties& properties, const QString& projectF
     base = QFileInfo(firstModuleFile).absolutePath();
   if (properties.outputFolder.isEmpty()) return base;
   return QDir::cleanPath(QDir(base).absoluteFilePath(properties.outputFolder));
+}
+
+QString WritableOutputFolder(const QString& folder, const QString& samples, const QString& fallback) {
+  // The folder, or the nearest one above it that exists, tells whether the
+  // executables can go there.
+  QFileInfo place(folder);
+  while (!place.exists() && !place.isRoot() && place.absolutePath() != place.absoluteFilePath())
+    place = QFileInfo(place.absolutePath());
+  const QString canonical = place.canonicalFilePath();
+  const QString shipped = samples.isEmpty() ? QString() : QFileInfo(samples).canonicalFilePath();
+  const bool inSamples =
+      !shipped.isEmpty() && (canonical == shipped || canonical.startsWith(shipped + QLatin1Char('/')));
+  if (inSamples || !place.isDir() || !place.isWritable()) return fallback;
+  return folder;
 }
 
 QString UnsavedProgramFolder() {
@@ -53,13 +72,24 @@ QString BuildCommands::outputFolder() const {
       break;
     }
   }
-  return OutputFolder(window_.outputProperties(), window_.projectFile(), firstModule, UnsavedProgramFolder());
+  const QString folder =
+      OutputFolder(window_.outputProperties(), window_.projectFile(), firstModule, UnsavedProgramFolder());
+  return WritableOutputFolder(folder, SamplesFolder(), UnsavedProgramFolder());
+}
+
+QString BuildCommands::calcName() const {
+  const OutputProperties& properties = window_.outputProperties();
+  if (!properties.name.empty()) return QString::fromStdString(properties.name);
+  if (!window_.projectFile().isEmpty()) return DefaultCalcName(window_.projectFile());
+  for (ModuleWindow* window : window_.moduleWindows())
+    if (!window->fileName().isEmpty()) return DefaultCalcName(window->fileName());
+  return DefaultCalcName({});
 }
 
 ProjectSettings BuildCommands::settings() const {
   const OutputProperties& properties = window_.outputProperties();
   ProjectSettings settings;
-  settings.name = properties.name;
+  settings.name = calcName().toStdString();
   settings.comment = properties.comment;
   settings.ti89 = properties.ti89;
   settings.ti92p = properties.ti92p;
@@ -74,6 +104,16 @@ bool BuildCommands::compile() {
   OutputWindow* output = window_.outputWindow();
   output->show();
   output->raise();
+  const ProgramModules program = ModulesToBuild(window_);
+  output->setHeading(ProgramHeading(program.modules, window_.projectFile()));
+  if (!program.error.isEmpty()) {
+    output->clear();
+    output->info("Compiling...");
+    output->error(program.error.toStdString());
+    output->error("Compilation FAILED..");
+    window_.showStatus(QStringLiteral("A module of the project could not be read"));
+    return false;
+  }
   ProjectItems items;
   if (!window_.projectFile().isEmpty()) {
     // The pictures are read afresh: they may have been drawn again.
@@ -89,8 +129,9 @@ bool BuildCommands::compile() {
     }
     items = std::move(imported.items);
   }
-  EditorModules modules(window_.moduleWindows());
+  EditorModules modules(program.modules);
   const bool written = compiler_.Compile(modules, settings, items);
+  if (!written) noteSecondMain(program.modules);
   window_.showStatus(written
                          ? QStringLiteral("Compiled into %1").arg(QString::fromStdString(settings.outputDir))
                          : QStringLiteral("Compilation failed: double click a message to see its line"));
@@ -117,6 +158,8 @@ bool BuildCommands::run() {
   if (!runWindow_) {
     runWindow_ = new RunWindow(&window_);
     connect(runWindow_, &RunWindow::ended, this, &BuildCommands::runEnded);
+    runWindow_->adjustSize();
+    ShowBeside(runWindow_, &window_);
   }
   QString error;
   if (!runWindow_->start(std::move(programs), compiler_.sourceMap(), error)) {
@@ -128,8 +171,47 @@ bool BuildCommands::run() {
   runWindow_->show();
   runWindow_->raise();
   runWindow_->activateWindow();
-  window_.showStatus(QStringLiteral("Running: the simulator window takes the keys"));
+  // Shown until the run ends.
+  window_.statusBar()->showMessage(QStringLiteral("Running: the simulator window takes the keys"));
   return true;
+}
+
+// Two modules with a MAIN: often a sample opened to read beside the
+// program. The note after the error names the window with the first one.
+void BuildCommands::noteSecondMain(const QList<ProgramModule>& modules) {
+  struct Main {
+    const ProgramModule* module;
+    int line;
+  };
+  QList<Main> mains;
+  for (const ProgramModule& module : modules) {
+    const QByteArray text = module.window ? module.window->text() : module.fileText;
+    if (const int line = MainHeaderLine(text)) mains.append({&module, line});
+  }
+  if (mains.size() < 2) return;
+  const Main& first = mains.first();
+  const QString holder = first.module->window
+                             ? QStringLiteral("the window \"%1\"").arg(first.module->window->caption())
+                             : QFileInfo(first.module->name).fileName();
+  const QString advice = window_.projectFile().isEmpty()
+                             ? QStringLiteral(
+                                   "every open window is compiled as one program: close the windows "
+                                   "that are not part of it, or open a project")
+                             : QStringLiteral("a program has one MAIN");
+  OutputWindow* output = window_.outputWindow();
+  for (qsizetype i = 1; i < mains.size(); ++i) {
+    Message note;
+    note.text = QStringLiteral("the first Procedure MAIN: is in %1 (line %2); %3")
+                    .arg(holder)
+                    .arg(first.line)
+                    .arg(advice)
+                    .toStdString();
+    note.module = first.module->name.toStdString();
+    note.line = first.line;
+    note.severity = Severity::Note;
+    output->insert(output->rowOf(mains[i].module->name, mains[i].line), note);
+  }
+  output->flush();
 }
 
 RunWindow* BuildCommands::runWindow() const {
@@ -148,13 +230,25 @@ void BuildCommands::runEnded(const QString& module, int line, const QString& tex
   output->add(message);
   output->flush();
   output->show();
+  // "Running" goes from the status bar with the run.
+  window_.showStatus(text);
 }
 
 void BuildCommands::properties() {
-  PropertiesDialog dialog(window_.outputProperties(), &window_);
+  OutputProperties shown = window_.outputProperties();
+  const bool derived = shown.name.empty();
+  if (derived) shown.name = calcName().toStdString();
+  PropertiesDialog dialog(shown, &window_);
   dialog.exec();
-  // Kept however the dialog was closed: it closes only on valid values.
-  window_.outputProperties() = dialog.values();
+  // Kept however the dialog was closed: it closes only on valid values. A
+  // name left as it was made stays made of the program's file name.
+  OutputProperties values = dialog.values();
+  if (derived && values.name == shown.name) values.name.clear();
+  const OutputProperties before = window_.outputProperties();
+  window_.outputProperties() = values;
+  if (values.name != before.name || values.comment != before.comment || values.ti89 != before.ti89 ||
+      values.ti92p != before.ti92p || values.outputFolder != before.outputFolder)
+    window_.projectChanged();
 }
 
 void BuildCommands::showSource(const QString& module, int line) {

@@ -4,6 +4,7 @@
 // that names a line leads to it, a run-time fault's too.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,6 +15,7 @@ namespace zub::ide {
 
 class MainWindow;
 class RunWindow;
+struct ProgramModule;
 struct OutputProperties;
 
 // Where the executables go: the folder of the project file, else of the
@@ -21,6 +23,11 @@ struct OutputProperties;
 // properties is taken from there (an absolute one as it stands).
 QString OutputFolder(const OutputProperties& properties, const QString& projectFile,
                      const QString& firstModuleFile, const QString& fallback);
+
+// `folder` when the executables may go there; `fallback` when it lies in
+// the shipped samples folder `samples` (kept as shipped) or cannot be
+// written.
+QString WritableOutputFolder(const QString& folder, const QString& samples, const QString& fallback);
 
 // Where the executables of a program that was never saved go: the folder
 // ZUB in the user's documents.
@@ -32,7 +39,8 @@ class BuildCommands : public QObject {
  public:
   explicit BuildCommands(MainWindow& window);
 
-  // Compiles the open module windows; true when the executables were written.
+  // Compiles the program (the project's modules, else every open module
+  // window); true when the executables were written.
   bool compile();
   // Compiles, then runs the program in the simulator window; true when it
   // started.
@@ -43,11 +51,15 @@ class BuildCommands : public QObject {
   void properties();
   // The output folder of the next compilation.
   QString outputFolder() const;
+  // The name on the calculator of the next compilation: the one given, else
+  // one made of the project's or the first module's file name.
+  QString calcName() const;
   // Shows a 1-based line of a module (opening its file when no window has it).
   void showSource(const QString& module, int line);
 
  private:
   ProjectSettings settings() const;
+  void noteSecondMain(const QList<ProgramModule>& modules);
   void runEnded(const QString& module, int line, const QString& text, Severity severity);
 
   MainWindow& window_;

@@ -9,30 +9,30 @@ QString ModuleName(const ModuleWindow& window) {
 }
 
 EditorModules::EditorModules(const QList<ModuleWindow*>& windows) {
-  for (ModuleWindow* window : windows) windows_.append(window);
+  for (ModuleWindow* window : windows) modules_.append({ModuleName(*window), window, {}});
 }
 
+EditorModules::EditorModules(const QList<ProgramModule>& modules) : modules_(modules) {}
+
 std::string EditorModules::name(std::size_t index) const {
-  const ModuleWindow* window = windows_[static_cast<qsizetype>(index)];
-  return window ? ModuleName(*window).toStdString() : std::string();
+  return modules_[static_cast<qsizetype>(index)].name.toStdString();
 }
 
 void EditorModules::beforeRead(std::size_t index) {
-  if (ModuleWindow* window = windows_[static_cast<qsizetype>(index)]) {
+  if (ModuleWindow* window = modules_[static_cast<qsizetype>(index)].window) {
     window->saveCaret();
     window->refresh();
   }
 }
 
 std::string EditorModules::text(std::size_t index) {
-  const ModuleWindow* window = windows_[static_cast<qsizetype>(index)];
-  if (!window) return {};
-  const QByteArray bytes = window->text();
+  const ProgramModule& module = modules_[static_cast<qsizetype>(index)];
+  const QByteArray bytes = module.window ? module.window->text() : module.fileText;
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 void EditorModules::afterRead(std::size_t index) {
-  if (ModuleWindow* window = windows_[static_cast<qsizetype>(index)]) window->restoreCaret();
+  if (ModuleWindow* window = modules_[static_cast<qsizetype>(index)].window) window->restoreCaret();
 }
 
 }  // namespace zub::ide

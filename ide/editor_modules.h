@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 
+#include "ide/program_modules.h"
 #include "translator/module_source.h"
 
 namespace zub::ide {
@@ -16,15 +17,17 @@ class ModuleWindow;
 class EditorModules : public ModuleSource {
  public:
   explicit EditorModules(const QList<ModuleWindow*>& windows);
+  // Modules held by windows, or read from their files.
+  explicit EditorModules(const QList<ProgramModule>& modules);
 
-  std::size_t count() const override { return static_cast<std::size_t>(windows_.size()); }
+  std::size_t count() const override { return static_cast<std::size_t>(modules_.size()); }
   std::string name(std::size_t index) const override;
   void beforeRead(std::size_t index) override;
   std::string text(std::size_t index) override;
   void afterRead(std::size_t index) override;
 
  private:
-  QList<QPointer<ModuleWindow>> windows_;
+  QList<ProgramModule> modules_;
 };
 
 // The name by which messages refer to a module window.

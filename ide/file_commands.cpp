@@ -68,13 +68,19 @@ ModuleWindow* FileCommands::openFile(const QString& path) {
     return nullptr;
   }
   ModuleWindow* window = window_.createModuleWindow();
-  window->load(text);
+  const int corrected = window->load(text);
   window->editor()->setCursorPosition(0, 0);
   window->setCaption(QFileInfo(absolute).fileName());
   window->setFileName(absolute);
   window->setSaved(true);
   lastFolder_ = QFileInfo(absolute).absolutePath();
   rememberRecent(absolute);
+  if (corrected > 0)
+    window_.showStatus(
+        QStringLiteral("%1: %2 keyword%3 put in the capitals the compiler wants (Undo takes it back)")
+            .arg(QFileInfo(absolute).fileName())
+            .arg(corrected)
+            .arg(corrected == 1 ? "" : "s"));
   return window;
 }
 

@@ -11,7 +11,7 @@
 namespace zub::ide {
 
 struct OutputProperties {
-  std::string name = "myprojct";  // on-calculator name
+  std::string name;  // on-calculator name; empty: made of the program's file name (DefaultCalcName)
   std::string comment = "Made with ZUB";
   bool ti89 = true;
   bool ti92p = true;
@@ -23,6 +23,7 @@ struct OutputProperties {
 struct IdeProject {
   QString file;
   ProjectFile contents;
+  bool changed = false;  // changed since it was read or last saved
 };
 
 // The output properties a project file gives.

@@ -17,8 +17,8 @@ void ReadTwips(QSettings& settings, const char* key, int& value) {
 
 }  // namespace
 
-MainPlacement ReadMainPlacement(QSettings& settings) {
-  MainPlacement placement;
+MainPlacement ReadMainPlacement(QSettings& settings, const MainPlacement& defaults) {
+  MainPlacement placement = defaults;
   settings.beginGroup(kSection);
   ReadTwips(settings, "MainLeft", placement.left);
   ReadTwips(settings, "MainTop", placement.top);

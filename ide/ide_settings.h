@@ -16,8 +16,9 @@ struct MainPlacement {
   int height = 6500;
 };
 
-// The stored placement; a key that is missing or not a number keeps its default.
-MainPlacement ReadMainPlacement(QSettings& settings);
+// The stored placement; a key that is missing or not a number keeps its
+// value in `defaults`.
+MainPlacement ReadMainPlacement(QSettings& settings, const MainPlacement& defaults = {});
 void WriteMainPlacement(QSettings& settings, const MainPlacement& placement);
 // "First" = "1": the program has run at least once.
 void WriteFirstStart(QSettings& settings);

@@ -5,6 +5,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include "ide/app_icons.h"
+
 namespace zub::ide {
 
 namespace {
@@ -126,12 +128,17 @@ MainMenus::MainMenus(QMainWindow& window) {
     menu->setObjectName(table.name);
     menus_.insert(table.name, menu);
     for (const Entry& entry : table.entries) {
-      auto* action = new QAction(QString::fromLatin1(entry.caption), &window);
+      QAction* action = nullptr;
+      if (QString::fromLatin1(entry.caption) == "-") {
+        // A separator line, drawn without text in every style.
+        action = menu->addSeparator();
+      } else {
+        action = new QAction(QString::fromLatin1(entry.caption), &window);
+        if (*entry.shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(entry.shortcut)));
+        if (*entry.icon) action->setIcon(AppIcon(QString::fromLatin1(entry.icon)));
+        menu->addAction(action);
+      }
       action->setObjectName(entry.name);
-      if (QString::fromLatin1(entry.caption) == "-") action->setSeparator(true);
-      if (*entry.shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(entry.shortcut)));
-      if (*entry.icon) action->setIcon(QIcon::fromTheme(QString::fromLatin1(entry.icon)));
-      menu->addAction(action);
       actions_.insert(entry.name, action);
     }
   }
@@ -151,6 +158,13 @@ MainMenus::MainMenus(QMainWindow& window) {
     toolBar_->addAction(action);
     toolBar_->widgetForAction(action)->setObjectName(button.key);
   }
+  // The width the buttons take with their texts beside the icons.
+  textWidth_ = toolBar_->sizeHint().width();
+}
+
+void MainMenus::fitToolBar(int width) {
+  if (!toolBar_) return;
+  toolBar_->setToolButtonStyle(width >= textWidth_ ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
 }
 
 QAction* MainMenus::action(const QString& name) const {

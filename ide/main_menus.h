@@ -21,11 +21,16 @@ class MainMenus {
   QAction* action(const QString& name) const;
   QMenu* menu(const QString& name) const;
   QToolBar* toolBar() const { return toolBar_; }
+  // The toolbar's buttons show their texts beside the icons when the
+  // window is `width` pixels wide or more, else the icons alone, so that
+  // every button stays on the bar.
+  void fitToolBar(int width);
 
  private:
   QMap<QString, QAction*> actions_;
   QMap<QString, QMenu*> menus_;
   QToolBar* toolBar_ = nullptr;
+  int textWidth_ = 0;
 };
 
 }  // namespace zub::ide

@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <algorithm>
 
 #include "ide/build_commands.h"
 #include "ide/edit_commands.h"
@@ -23,6 +25,7 @@
 #include "ide/twips.h"
 #include "ide/view_commands.h"
 #include "ide/window_commands.h"
+#include "ide/window_placement.h"
 
 namespace zub::ide {
 
@@ -131,7 +134,11 @@ ModuleWindow* MainWindow::createModuleWindow() {
       caretLabel_->setText(QStringLiteral("Line %1, Col %2").arg(line + 1).arg(column + 1));
   });
   mdi_->addSubWindow(window);
-  window->resize(window->sizeHint());
+  // The remembered size, as far as the main window has room for it.
+  QSize size = window->sizeHint();
+  const QSize room = mdi_->viewport()->size();
+  if (room.width() > 100 && room.height() > 100) size = size.boundedTo(room);
+  window->resize(size);
   window->setCaption(QStringLiteral("Module%1").arg(++shared_.windowsCreated));
   if (first) {
     // Written with the capitals the compiler wants: it compiles as the
@@ -143,8 +150,20 @@ ModuleWindow* MainWindow::createModuleWindow() {
     window->load(QByteArray());
   }
   window->show();
+  keepInside(window);
   activate(window);
   return window;
+}
+
+// A module window placed partly outside the area is moved back into it.
+void MainWindow::keepInside(QMdiSubWindow* window) const {
+  const QRect room = mdi_->viewport()->rect();
+  if (room.width() <= 100 || room.height() <= 100) return;
+  QRect frame = window->geometry();
+  if (frame.right() > room.right()) frame.moveRight(room.right());
+  if (frame.bottom() > room.bottom()) frame.moveBottom(room.bottom());
+  frame.moveTopLeft(QPoint(std::max(frame.left(), 0), std::max(frame.top(), 0)));
+  window->setGeometry(frame);
 }
 
 void MainWindow::currentWindowChanged() {
@@ -165,17 +184,48 @@ void MainWindow::setProject(const IdeProject& project) {
   project_ = project;
   projectPanel_->showProject(project_);
   projectPanel_->setVisible(!project_.file.isEmpty());
-  setWindowTitle(project_.file.isEmpty()
-                     ? QStringLiteral("ZUB-Basic Compiler")
-                     : QStringLiteral("ZUB-Basic Compiler - %1").arg(QFileInfo(project_.file).fileName()));
+  showProjectTitle();
+}
+
+void MainWindow::changeProject(const ProjectFile& contents) {
+  project_.contents = contents;
+  projectPanel_->showProject(project_);
+  projectChanged();
+}
+
+void MainWindow::projectChanged() {
+  if (project_.file.isEmpty()) return;
+  project_.changed = true;
+  showProjectTitle();
+}
+
+// The title names the project file, with "*" while it has changes to save.
+void MainWindow::showProjectTitle() {
+  setWindowTitle(project_.file.isEmpty() ? QStringLiteral("ZUB-Basic Compiler")
+                                         : QStringLiteral("ZUB-Basic Compiler - %1%2")
+                                               .arg(QFileInfo(project_.file).fileName(),
+                                                    project_.changed ? QStringLiteral(" *") : QString()));
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  menus_->fitToolBar(width());
 }
 
 void MainWindow::showStatus(const QString& message) {
   statusBar()->showMessage(message, 10000);
 }
 
+// Without stored settings the window takes most of the screen: the classic
+// 6500 twips square fits the screens of long ago only.
 void MainWindow::restorePlacement() {
-  const MainPlacement placement = ReadMainPlacement(settings_);
+  MainPlacement defaults;
+  if (const QScreen* screen = this->screen()) {
+    const QRect first = FirstStartGeometry(screen->availableGeometry());
+    defaults = {PixelsToTwips(first.x()), PixelsToTwips(first.y()), PixelsToTwips(first.width()),
+                PixelsToTwips(first.height())};
+  }
+  const MainPlacement placement = ReadMainPlacement(settings_, defaults);
   move(TwipsToPixels(placement.left), TwipsToPixels(placement.top));
   resize(TwipsToPixels(placement.width), TwipsToPixels(placement.height));
 }
@@ -191,6 +241,10 @@ void MainWindow::savePlacement() {
 // Exit: every module window closes first, each asking about unsaved text;
 // a Cancel keeps the program running.
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!projects_->confirmClose()) {
+    event->ignore();
+    return;
+  }
   for (ModuleWindow* window : moduleWindows()) {
     if (!window->close()) {
       event->ignore();

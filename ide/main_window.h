@@ -14,6 +14,7 @@
 
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QSettings;
 
 namespace zub::ide {
@@ -52,6 +53,10 @@ class MainWindow : public QMainWindow {
   QString projectFile() const { return project_.file; }
   // Takes `project` as the program's project: the project panel shows it.
   void setProject(const IdeProject& project);
+  // The project now holds `contents` (a change not saved yet).
+  void changeProject(const ProjectFile& contents);
+  // Marks the project changed (its properties were edited).
+  void projectChanged();
   ProjectPanel* projectPanel() const { return projectPanel_; }
 
   // The open module windows, in the order they were created.
@@ -78,11 +83,14 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void restorePlacement();
   void savePlacement();
   void currentWindowChanged();
+  void showProjectTitle();
+  void keepInside(QMdiSubWindow* window) const;
 
   QSettings& settings_;
   QMdiArea* mdi_;

@@ -15,6 +15,11 @@ ModuleWindow::ModuleWindow(ModuleWindowShared& shared, QWidget* parent)
   setObjectName("frmModule");
   setAttribute(Qt::WA_DeleteOnClose);
   setWidget(editor_);
+  // The system menu's Close would take Ctrl+W from the File menu's Close
+  // in every module window at once (an ambiguous shortcut): the File
+  // menu's entry closes the current window.
+  if (QMenu* menu = systemMenu())
+    for (QAction* entry : menu->actions()) entry->setShortcuts({});
   connect(editor_, &QsciScintilla::modificationChanged, this,
           [this](bool modified) { setWindowModified(modified); });
   connect(editor_, &QsciScintilla::textChanged, this, &ModuleWindow::updateUndoRedo);
@@ -42,10 +47,11 @@ QByteArray ModuleWindow::text() const {
   return editor_->rawText();
 }
 
-void ModuleWindow::load(const QByteArray& text) {
-  editor_->loadText(text);
+int ModuleWindow::load(const QByteArray& text) {
+  const int corrected = editor_->loadText(text);
   setWindowModified(editor_->isModified());
   updateUndoRedo();
+  return corrected;
 }
 
 void ModuleWindow::saveCaret() {

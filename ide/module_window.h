@@ -60,8 +60,9 @@ class ModuleWindow : public QMdiSubWindow {
 
   QByteArray text() const;
   // Puts `text` into the editor as a fresh start (nothing to undo) and
-  // colours it; keywords in other capitals are corrected as an edit.
-  void load(const QByteArray& text);
+  // colours it; keywords in other capitals are corrected as an edit (the
+  // text then counts as changed). Returns how many words were corrected.
+  int load(const QByteArray& text);
 
   // The caret and selection are saved and put back around a compilation.
   void saveCaret();

@@ -40,16 +40,41 @@ OutputWindow::OutputWindow(QWidget* parent)
 
 void OutputWindow::clear() {
   list_->clear();
+  if (heading_.isEmpty()) return;
+  auto* item = new QListWidgetItem(heading_, list_);
+  QFont bold = item->font();
+  bold.setBold(true);
+  item->setFont(bold);
 }
 
-void OutputWindow::add(const Message& message) {
-  auto* item = new QListWidgetItem(QString::fromUtf8(FormatMessage(message)), list_);
+QListWidgetItem* OutputWindow::itemFor(const Message& message) const {
+  auto* item = new QListWidgetItem(QString::fromUtf8(FormatMessage(message)));
   item->setForeground(ColourOf(message.severity));
   if (!message.module.empty() && message.line > 0) {
     item->setData(kModuleRole, QString::fromUtf8(message.module));
     item->setData(kLineRole, static_cast<int>(message.line));
     item->setToolTip(QStringLiteral("Double click to show this line"));
   }
+  return item;
+}
+
+void OutputWindow::add(const Message& message) {
+  list_->addItem(itemFor(message));
+}
+
+void OutputWindow::insert(int row, const Message& message) {
+  if (row < 0 || row >= list_->count())
+    list_->addItem(itemFor(message));
+  else
+    list_->insertItem(row + 1, itemFor(message));
+}
+
+int OutputWindow::rowOf(const QString& module, int line) const {
+  for (int row = list_->count() - 1; row >= 0; --row) {
+    const QListWidgetItem* item = list_->item(row);
+    if (item->data(kLineRole).toInt() == line && item->data(kModuleRole).toString() == module) return row;
+  }
+  return -1;
 }
 
 void OutputWindow::flush() {

@@ -23,6 +23,13 @@ class OutputWindow : public QDockWidget, public MessageLog {
   // Shows what has been added so far at once, while the compilation runs.
   void flush() override;
 
+  // The line that clear() leaves first: what the next compilation builds.
+  void setHeading(const QString& heading) { heading_ = heading; }
+  // Adds `message` right after row `row` (-1: at the end).
+  void insert(int row, const Message& message);
+  // The row of the last message about `module` at 1-based `line`; -1 when none.
+  int rowOf(const QString& module, int line) const;
+
   // The lines as shown, in order.
   QStringList lines() const;
   QListWidget* list() const { return list_; }
@@ -33,6 +40,9 @@ class OutputWindow : public QDockWidget, public MessageLog {
 
  private:
   void activate(QListWidgetItem* item);
+  QListWidgetItem* itemFor(const Message& message) const;
+
+  QString heading_;
 
   QListWidget* list_;
 };

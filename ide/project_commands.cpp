@@ -5,12 +5,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSaveFile>
 
 #include "ide/app_paths.h"
+#include "ide/build_commands.h"
 #include "ide/file_commands.h"
 #include "ide/main_window.h"
 #include "ide/module_window.h"
 #include "ide/project_panel.h"
+#include "translator/project_file_edit.h"
 
 namespace zub::ide {
 
@@ -61,6 +64,7 @@ bool ProjectCommands::openProject(const QString& path) {
     return false;
   }
   // The project's modules take the place of those open.
+  if (!confirmClose()) return false;
   for (ModuleWindow* module : window_.moduleWindows())
     if (!module->close()) return false;
 
@@ -75,46 +79,96 @@ bool ProjectCommands::openProject(const QString& path) {
 }
 
 bool ProjectCommands::save() {
-  if (!window_.fileCommands().save()) return false;
   const IdeProject& current = window_.project();
-  QString path = current.file;
-  if (path.isEmpty()) {
-    QString folder = lastFolder_;
-    for (ModuleWindow* module : window_.moduleWindows()) {
-      folder = QFileInfo(module->fileName()).absolutePath();
-      break;
-    }
-    const QString proposed = QString::fromStdString(window_.outputProperties().name) + ".zubproj";
-    path = AskProjectFile(&window_, QStringLiteral("Save Project"), folder, proposed, true);
-    if (path.isEmpty()) return false;
-    path = QFileInfo(path).absoluteFilePath();
+  if (current.file.isEmpty()) return saveAsNewProject();
+  // The windows of the project's modules; other open files are not part of it.
+  for (const std::string& module : current.contents.modules) {
+    const QString path = QString::fromStdString(
+        ProjectRelativePath(current.file.toStdString(), module).lexically_normal().string());
+    if (ModuleWindow* window = window_.findModuleWindow(path); window && window->isModified())
+      if (!window_.fileCommands().saveWindow(*window)) return false;
   }
+  return writeProject(current.file, contents());
+}
 
+// A program without project file becomes one: its open modules are saved
+// and listed in a new project file.
+bool ProjectCommands::saveAsNewProject() {
+  if (!window_.fileCommands().save()) return false;
+  QString folder = lastFolder_;
+  for (ModuleWindow* module : window_.moduleWindows()) {
+    folder = QFileInfo(module->fileName()).absolutePath();
+    break;
+  }
+  const QString proposed = window_.buildCommands().calcName() + ".zubproj";
+  QString path = AskProjectFile(&window_, QStringLiteral("Save Project"), folder, proposed, true);
+  if (path.isEmpty()) return false;
+  path = QFileInfo(path).absoluteFilePath();
+  ProjectFile project = contents();
+  project.modules.clear();
+  for (ModuleWindow* module : window_.moduleWindows())
+    project.modules.push_back(RelativeTo(path, module->fileName()));
+  return writeProject(path, project);
+}
+
+ProjectFile ProjectCommands::contents() const {
   const OutputProperties& properties = window_.outputProperties();
-  // The pictures stay as the project file lists them.
-  ProjectFile project = current.contents;
-  project.name = properties.name;
+  ProjectFile project = window_.project().contents;
+  project.name = window_.buildCommands().calcName().toStdString();
   project.comment = properties.comment;
   project.ti89 = properties.ti89;
   project.ti92p = properties.ti92p;
   project.output = properties.outputFolder.toStdString();
-  project.modules.clear();
-  for (ModuleWindow* module : window_.moduleWindows())
-    project.modules.push_back(RelativeTo(path, module->fileName()));
+  return project;
+}
 
-  // A file written by hand keeps its comments while nothing in it changes.
-  std::string error;
-  const bool unchanged = path == current.file && QFileInfo::exists(path) &&
-                         ProjectFileText(project) == ProjectFileText(current.contents);
-  if (!unchanged && !SaveProjectFile(project, path.toStdString(), error)) {
-    QMessageBox::warning(&window_, QStringLiteral("Save Project"), QString::fromStdString(error));
-    return false;
+bool ProjectCommands::writeProject(const QString& path, const ProjectFile& project) {
+  // A file written by hand keeps its comments and layout: only the values
+  // that changed are written again.
+  QByteArray old;
+  QFile file(path);
+  const bool hadText = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+  if (hadText) old = file.read(static_cast<qint64>(kMaxProjectFileBytes) + 1);
+  file.close();
+  const std::string before(old.constData(), static_cast<std::size_t>(old.size()));
+  const std::string text = hadText && old.size() <= static_cast<qsizetype>(kMaxProjectFileBytes)
+                               ? UpdatedProjectFileText(before, project)
+                               : ProjectFileText(project);
+  if (!hadText || text != before) {
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+        !out.commit()) {
+      QMessageBox::warning(&window_, QStringLiteral("Save Project"),
+                           QStringLiteral("%1 cannot be written: %2").arg(path, out.errorString()));
+      return false;
+    }
   }
-  window_.setProject({path, project});
+  // Read back, so that its items know their lines for the next save.
+  ProjectFileResult saved = ParseProjectFile(text, path.toStdString());
+  window_.setProject({path, saved.ok() ? saved.project : project, false});
   lastFolder_ = QFileInfo(path).absolutePath();
   window_.fileCommands().rememberRecent(path);
   window_.showStatus(QStringLiteral("Saved %1").arg(path));
   return true;
+}
+
+bool ProjectCommands::confirmClose() {
+  if (!window_.project().changed) return true;
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Close"),
+                  QStringLiteral("The project %1 has changed since it was last saved.\nSave the changes?")
+                      .arg(QFileInfo(window_.projectFile()).fileName()),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &window_);
+  box.setObjectName("msgProjectUnsaved");
+  box.setDefaultButton(QMessageBox::Save);
+  switch (box.exec()) {
+    case QMessageBox::Save:
+      return save();
+    case QMessageBox::Discard:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace zub::ide

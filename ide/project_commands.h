@@ -1,9 +1,12 @@
 // The project commands: Open Project reads a project file and opens its
 // modules in their order, with its properties and pictures; Save Project
-// writes the open modules, the properties and the pictures back.
+// saves the project's modules and writes what the project holds back into
+// its file, changing only the values that changed.
 #pragma once
 
 #include <QObject>
+
+#include "translator/project_file.h"
 
 namespace zub::ide {
 
@@ -24,11 +27,23 @@ class ProjectCommands : public QObject {
   // project file's; false, with a message naming the file and line of each
   // problem, when the file cannot be used.
   bool openProject(const QString& path);
-  // Saves every module (asking names for new ones), then the project file
-  // (asking its name when there is none yet).
+  // With a project file: saves the project's open modules that changed,
+  // then the project file. Without one: saves every module (asking names
+  // for new ones), then asks the project file's name; the open modules
+  // become the project's.
   bool save();
+  // Asked before the project closes: when it has changed, Save, Discard or
+  // Cancel. False keeps it open.
+  bool confirmClose();
+  // What the project holds, its output properties included.
+  ProjectFile contents() const;
+  // Writes `project` to `path`: into the file's own text when it has one
+  // (its comments and layout kept), and takes it as the open project.
+  bool writeProject(const QString& path, const ProjectFile& project);
 
  private:
+  bool saveAsNewProject();
+
   MainWindow& window_;
   QString lastFolder_;
 };

@@ -9,7 +9,10 @@ packages=(
   pkg-config               # locates tifiles2 and unicorn
   libgtest-dev             # GoogleTest for the unit tests
   binutils-m68k-linux-gnu  # assembles the runtime routines; reference assembler in tests
-  libtifiles-dev           # independent reader of .89z/.9xz files in tests
+  libtifiles-dev           # independent reader of .89z/.9xz files in tests; zubsend hands it the checked files
+  libticalcs-dev           # zubsend/zubide: talking to the calculator (send, run, screen, list)
+  libticables-dev          # zubsend/zubide: the link cables (SilverLink, DirectLink, GrayLink, BlackLink, emulators)
+  libusb-1.0-0-dev         # the USB cables; ticables2's pkg-config file requires it
   libunicorn-dev           # 68000 emulator the tests run generated code on
   libpng-dev               # zubsim writes the screen as PNG; its tests read it back
   libtomlplusplus-dev      # toml++: reads and writes the project files (NAME.zubproj)
@@ -18,6 +21,7 @@ packages=(
   qt6-base-dev             # Qt 6 Widgets: zubide, the desktop environment (ide/)
   qt6-qpa-plugins          # Qt's platform plugins: zubide on an X11 desktop and offscreen in tests
   libqscintilla2-qt6-dev   # QScintilla: zubide's source editor control
+  libqt6svg6               # Qt's SVG plugins: zubide's own icons (ide/icons/*.svg) where the desktop has none
   fonts-dejavu-core        # a scalable font for zubide's windows (editor, output, dialogs)
   xvfb                     # a virtual X display: the screenshot of zubide that make test takes
 )

@@ -2,11 +2,12 @@
 
 #include <toml++/toml.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <system_error>
+
+#include "translator/toml_text.h"
 
 namespace zub {
 
@@ -177,51 +178,6 @@ class Reader {
   std::string file_;
 };
 
-// A TOML basic string: quotes, backslashes and control characters escaped.
-std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned char>(c));
-          out += escaped;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
-
-std::string QuotedList(const std::vector<std::string>& items) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + Quoted(items[i]);
-  return out + "]";
-}
-
 }  // namespace
 
 std::string FormatProjectFileError(const ProjectFileError& error) {
@@ -268,24 +224,24 @@ ProjectFileResult LoadProjectFile(const fs::path& path) {
 
 std::string ProjectFileText(const ProjectFile& project) {
   std::ostringstream out;
-  out << "name = " << Quoted(project.name) << "\n";
-  out << "comment = " << Quoted(project.comment) << "\n";
+  out << "name = " << TomlString(project.name) << "\n";
+  out << "comment = " << TomlString(project.comment) << "\n";
   std::vector<std::string> targets;
   for (const auto& target : kTargets)
     if (project.*target.flag) targets.emplace_back(target.name);
-  out << "targets = " << QuotedList(targets) << "\n";
-  out << "modules = " << QuotedList(project.modules) << "\n";
-  if (!project.output.empty()) out << "output = " << Quoted(project.output) << "\n";
+  out << "targets = " << TomlStringList(targets) << "\n";
+  out << "modules = " << TomlStringList(project.modules) << "\n";
+  if (!project.output.empty()) out << "output = " << TomlString(project.output) << "\n";
   for (const auto& tile : project.tiles) {
     out << "\n[[tile]]\n";
-    out << "name = " << Quoted(tile.name) << "\n";
+    out << "name = " << TomlString(tile.name) << "\n";
     out << "size = " << tile.size << "\n";
-    out << "image = " << Quoted(tile.image) << "\n";
+    out << "image = " << TomlString(tile.image) << "\n";
   }
   for (const auto& bitmap : project.bitmaps) {
     out << "\n[[bitmap]]\n";
-    out << "name = " << Quoted(bitmap.name) << "\n";
-    out << "image = " << Quoted(bitmap.image) << "\n";
+    out << "name = " << TomlString(bitmap.name) << "\n";
+    out << "image = " << TomlString(bitmap.image) << "\n";
   }
   return out.str();
 }

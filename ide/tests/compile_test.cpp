@@ -6,8 +6,11 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QTest>
+#include <unistd.h>
 
+#include "ide/app_paths.h"
 #include "ide/build_commands.h"
+#include "ide/calc_name.h"
 #include "ide/file_commands.h"
 #include "ide/output_window.h"
 #include "ide/source_editor.h"
@@ -29,7 +32,9 @@ QString RunInSimulator(const QString& program) {
 QStringList ZubcLines(const QString& folder, const QStringList& modules) {
   QProcess zubc;
   zubc.setProcessChannelMode(QProcess::MergedChannels);
-  zubc.start(QStringLiteral(ZUB_BINARY_DIR) + "/zubc", QStringList{"-o", folder} + modules);
+  // The IDE names the program after its first module.
+  const QString name = QFileInfo(modules.first()).completeBaseName();
+  zubc.start(QStringLiteral(ZUB_BINARY_DIR) + "/zubc", QStringList{"-o", folder, "--name", name} + modules);
   if (!zubc.waitForFinished(30000)) return {"zubc did not finish"};
   return QString::fromUtf8(zubc.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
@@ -52,7 +57,7 @@ class CompileTest : public QObject {
   void initTestCase() { QuietOffscreenWarnings(); }
 
   // A program typed into the default module, keywords in lower case, is
-  // compiled next to its file and runs in the simulator.
+  // compiled next to its file, named after it, and runs in the simulator.
   void typedProgramRuns() {
     Ide ide;
     MainWindow& main = ide.window();
@@ -69,16 +74,17 @@ class CompileTest : public QObject {
 
     main.action("mnuCompile")->trigger();
     const QString folder = ide.path("hello");
-    QVERIFY(QFile::exists(folder + "/myprojct.89z"));
-    QVERIFY(QFile::exists(folder + "/myprojct.9xz"));
+    QVERIFY(QFile::exists(folder + "/hello.89z"));
+    QVERIFY(QFile::exists(folder + "/hello.9xz"));
     QVERIFY(module->text().endsWith("\tWaitKey"));
     const QStringList lines = main.outputWindow()->lines();
     QVERIFY(main.outputWindow()->isVisible());
-    QCOMPARE(lines.first(), QString("Compiling..."));
+    QCOMPARE(lines.value(0), QString("Program: hello.zub"));
+    QCOMPARE(lines.value(1), QString("Compiling..."));
     QVERIFY(lines.contains("COMPILATION SUCCEED"));
-    QVERIFY2(lines.contains("myprojct.89z was successfully created at " + folder),
+    QVERIFY2(lines.contains("hello.89z was successfully created at " + folder),
              qPrintable(lines.join('\n')));
-    QCOMPARE(RunInSimulator(folder + "/myprojct.89z"),
+    QCOMPARE(RunInSimulator(folder + "/hello.89z"),
              QString("ClrScr\nDrawStr 10 20 \"Hi\"\nEnd: program returned\n"));
   }
 
@@ -105,7 +111,8 @@ class CompileTest : public QObject {
     main.fileCommands().openFile(ide.path("two.zub"));
     main.outputProperties().outputFolder = ide.path("out");
     main.buildCommands().compile();
-    QCOMPARE(main.outputWindow()->lines(),
+    // After the first line, which names the modules.
+    QCOMPARE(main.outputWindow()->lines().mid(1),
              ZubcLines(ide.path("out"), {ide.path("one.zub"), ide.path("two.zub")}));
   }
 
@@ -159,9 +166,74 @@ class CompileTest : public QObject {
     QVERIFY(main.buildCommands().compile());
     const QString folder = UnsavedProgramFolder();
     QVERIFY(folder.startsWith(QDir::homePath()));
-    QVERIFY(QFile::exists(folder + "/myprojct.89z"));
+    QVERIFY(QFile::exists(folder + "/myprojct.89z"));  // no file to take a name from
     QVERIFY(main.outputWindow()->lines().contains("myprojct.89z was successfully created at " + folder));
     QDir(folder).removeRecursively();
+  }
+
+  // The name a program takes on the calculator without one given: made of
+  // its project's or first module's file name as zubc takes names.
+  void defaultCalcName_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("short") << "/a/game.zub" << "game";
+    QTest::newRow("cut to 8, small letters") << "/a/HelloWorld.zub" << "hellowor";
+    QTest::newRow("project file") << "/a/Space Race.zubproj" << "spacerac";
+    QTest::newRow("digits first dropped") << "2_Players.zub" << "players";
+    QTest::newRow("underscore kept") << "my_game1.zub" << "my_game1";
+    QTest::newRow("nothing usable") << "/a/123.zub" << "myprojct";
+    QTest::newRow("no file") << "" << "myprojct";
+    QTest::newRow("accents dropped") << QString::fromUtf8("caf\u00e9s.zub") << "cafs";
+  }
+  void defaultCalcName() {
+    QFETCH(QString, file);
+    QFETCH(QString, name);
+    QCOMPARE(DefaultCalcName(file), name);
+    QVERIFY(ValidCalcName(name));
+  }
+
+  // Two programs compiled one after the other keep both their executables;
+  // a sample, opened where it is shipped, is compiled into the user's
+  // folder, never into the samples folder.
+  void sampleCompiledOutsideSamples() {
+    Ide ide;
+    MainWindow& main = ide.window();
+    const QDir samples(SamplesFolder());
+    const QStringList before = samples.entryList(QDir::Files);
+    QVERIFY(main.fileCommands().openFile(samples.filePath("HelloWorld.zub")));
+    QVERIFY(main.buildCommands().compile());
+    const QString folder = UnsavedProgramFolder();
+    QVERIFY(QFile::exists(folder + "/hellowor.89z"));
+    QVERIFY(main.moduleWindows()[0]->close());
+    QVERIFY(main.fileCommands().openFile(samples.filePath("GuessNumber.zub")));
+    QVERIFY(main.buildCommands().compile());
+    QVERIFY(QFile::exists(folder + "/guessnum.89z"));
+    QVERIFY(QFile::exists(folder + "/hellowor.89z"));
+    QCOMPARE(samples.entryList(QDir::Files), before);
+    QDir(folder).removeRecursively();
+  }
+
+  void writableOutputFolder() {
+    Ide ide;
+    QDir(ide.path(".")).mkpath("samples/Game");
+    QDir(ide.path(".")).mkpath("mine");
+    QDir(ide.path(".")).mkpath("locked");
+    QFile(ide.path("locked")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QString samples = ide.path("samples");
+    struct Case {
+      QString folder;
+      QString expected;
+    };
+    const Case cases[] = {
+        {ide.path("mine"), ide.path("mine")},
+        {ide.path("mine/build/deep"), ide.path("mine/build/deep")},  // made when compiled
+        {ide.path("samples"), "/fallback"},
+        {ide.path("samples/Game/build"), "/fallback"},
+        {ide.path("samples-mine"), ide.path("samples-mine")},
+        {ide.path("locked/out"), getuid() == 0 ? ide.path("locked/out") : "/fallback"},
+    };
+    for (const Case& c : cases) QCOMPARE(WritableOutputFolder(c.folder, samples, "/fallback"), c.expected);
+    QFile(ide.path("locked")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
 
   // The name and the targets of the properties.

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 #include <QTreeWidget>
@@ -142,7 +143,8 @@ class ProjectTest : public QObject {
     zubc.setProcessChannelMode(QProcess::MergedChannels);
     zubc.start(QStringLiteral(ZUB_BINARY_DIR) + "/zubc", {"-o", ide.path("game"), project});
     QVERIFY(zubc.waitForFinished(30000));
-    QCOMPARE(main.outputWindow()->lines(),
+    // After the first line, which names the modules.
+    QCOMPARE(main.outputWindow()->lines().mid(1),
              QString::fromUtf8(zubc.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts));
     const QByteArray ours = ReadBytes(ide.path("game/sprites.89z"));
     QVERIFY(!ours.isEmpty());
@@ -156,7 +158,7 @@ class ProjectTest : public QObject {
     QVERIFY(main.projectCommands().openProject(project));
     QVERIFY(QFile::remove(ide.path("game/art/hero.png")));
     QVERIFY(!main.buildCommands().compile());
-    const QStringList lines = main.outputWindow()->lines();
+    const QStringList lines = main.outputWindow()->lines().mid(1);
     QVERIFY2(lines.size() >= 3 && lines[1].startsWith(project + ":") && lines[1].contains("hero.png"),
              qPrintable(lines.join('\n')));
     QCOMPARE(lines.last(), QString("Compilation FAILED.."));
@@ -233,22 +235,74 @@ class ProjectTest : public QObject {
     QCOMPARE(main.outputProperties().name, std::string("mygame"));
   }
 
-  // Saving a project without a change leaves the file written by hand alone.
-  void unchangedProjectKeepsItsComments() {
+  // Saving a project without a change leaves the file written by hand
+  // alone; a change rewrites only the value that changed.
+  void saveKeepsCommentsAndLayout() {
+    Ide ide;
+    MainWindow& main = ide.window();
+    const QString project = CopySpriteGame(ide.path("game"));
+    const QByteArray before = ReadBytes(project);
+    QVERIFY(before.contains("# The arrow keys are read by their TI-89 codes."));
+    QVERIFY(main.projectCommands().openProject(project));
+    QVERIFY(main.projectCommands().save());
+    QCOMPARE(ReadBytes(project), before);
+    main.outputProperties().name = "renamed";
+    main.outputProperties().ti92p = true;
+    QVERIFY(main.projectCommands().save());
+    QByteArray expected = before;
+    expected.replace("name = \"sprites\"", "name = \"renamed\"");
+    expected.replace("targets = [\"ti89\"]", "targets = [\"ti89\", \"ti92p\"]");
+    QCOMPARE(ReadBytes(project), expected);
+  }
+
+  // Save Project writes what the project holds: a file opened beside it to
+  // be read is neither saved into the project nor compiled with it.
+  void otherWindowsStayOutOfTheProject() {
     Ide ide;
     MainWindow& main = ide.window();
     const QString project = CopySpriteGame(ide.path("game"));
     const QByteArray before = ReadBytes(project);
     QVERIFY(main.projectCommands().openProject(project));
+    WriteBytes(ide.path("other.zub"), "Procedure MAIN:\r\n  WaitKey\r\n");
+    ModuleWindow* other = main.fileCommands().openFile(ide.path("other.zub"));
+    QVERIFY(other);
+    other->editor()->append("' read only\r\n");
+    ModuleWindow* game = main.findModuleWindow(ide.path("game/main.zub"));
+    game->editor()->append("' a change\r\n");
     QVERIFY(main.projectCommands().save());
     QCOMPARE(ReadBytes(project), before);
-    main.outputProperties().name = "renamed";
-    QVERIFY(main.projectCommands().save());
-    const ProjectFileResult saved = LoadProjectFile(project.toStdString());
-    QVERIFY(saved.ok());
-    QCOMPARE(saved.project.name, std::string("renamed"));
-    QCOMPARE(saved.project.tiles.size(), std::size_t{4});
-    QCOMPARE(saved.project.bitmaps[0].image, std::string("art/title.png"));
+    QVERIFY(ReadBytes(ide.path("game/main.zub")).endsWith("' a change\r\n"));
+    QCOMPARE(ReadBytes(ide.path("other.zub")), QByteArray("Procedure MAIN:\r\n  WaitKey\r\n"));
+    // Two MAIN procedures would fail: only the project's module is compiled.
+    QVERIFY(main.buildCommands().compile());
+    // A project module that is not open is read from its file.
+    QVERIFY(game->close());
+    QVERIFY(main.buildCommands().compile());
+    QVERIFY(QFile::exists(ide.path("game/sprites.89z")));
+    other->markUnmodified();
+  }
+
+  // A changed project asks before it closes; Cancel keeps it.
+  void changedProjectAsksBeforeClosing() {
+    Ide ide;
+    MainWindow& main = ide.window();
+    const QString project = CopySpriteGame(ide.path("game"));
+    QVERIFY(main.projectCommands().openProject(project));
+    QVERIFY(!main.project().changed);
+    WhenModal([](QWidget* dialog) {
+      dialog->findChild<QLineEdit*>("Text1")->setText("other");
+      dialog->close();
+    });
+    main.action("mnuProp")->trigger();
+    QVERIFY(main.project().changed);
+    QVERIFY(main.windowTitle().endsWith("game.zubproj *"));
+    QString text;
+    AnswerMessageBox(QMessageBox::Cancel, &text);
+    QVERIFY(!main.close());
+    QVERIFY2(text.contains("game.zubproj has changed"), qPrintable(text));
+    AnswerMessageBox(QMessageBox::Save);
+    QVERIFY(main.close());
+    QVERIFY(ReadBytes(project).contains("name = \"other\""));
   }
 
   // A double click on a module in the panel opens it.

@@ -2,11 +2,13 @@
 // per-user store: read at start-up with their defaults, written at exit
 // as decimal text in twips.
 #include <QFile>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "ide/tests/ide_test_support.h"
 #include "ide/twips.h"
+#include "ide/window_placement.h"
 
 namespace zub::ide::test {
 
@@ -16,12 +18,17 @@ class SettingsTest : public QObject {
  private slots:
   void initTestCase() { QuietOffscreenWarnings(); }
 
+  // Nothing stored: most of the screen, centred (the classic 6500 twips
+  // square is too small for today's screens).
   void defaults() {
     QTemporaryDir dir;
     QSettings settings(dir.filePath("s.ini"), QSettings::IniFormat);
     MainWindow window(settings);
-    QCOMPARE(window.pos(), QPoint(TwipsToPixels(1000), TwipsToPixels(1000)));
-    QCOMPARE(window.size(), QSize(TwipsToPixels(6500), TwipsToPixels(6500)));
+    const QRect expected = FirstStartGeometry(window.screen()->availableGeometry());
+    QCOMPARE(window.pos(),
+             QPoint(TwipsToPixels(PixelsToTwips(expected.x())), TwipsToPixels(PixelsToTwips(expected.y()))));
+    QCOMPARE(window.size(), QSize(TwipsToPixels(PixelsToTwips(expected.width())),
+                                  TwipsToPixels(PixelsToTwips(expected.height()))));
   }
 
   void storedPlacementRead() {
@@ -31,7 +38,8 @@ class SettingsTest : public QObject {
     QSettings settings(dir.filePath("s.ini"), QSettings::IniFormat);
     MainWindow window(settings);
     QCOMPARE(window.pos(), QPoint(TwipsToPixels(1500), TwipsToPixels(300)));
-    QCOMPARE(window.size(), QSize(TwipsToPixels(12000), TwipsToPixels(6500)));
+    const int firstHeight = FirstStartGeometry(window.screen()->availableGeometry()).height();
+    QCOMPARE(window.size(), QSize(TwipsToPixels(12000), TwipsToPixels(PixelsToTwips(firstHeight))));
   }
 
   void writtenAtExit() {
