@@ -124,7 +124,8 @@ struct KeyValue {
 
 class Updater {
  public:
-  Updater(std::string_view text, const ProjectFile& project) : text_(text), places_(text), project_(project) {}
+  Updater(std::string_view text, const ProjectFile& project)
+      : text_(text), places_(text), project_(project) {}
 
   std::optional<std::string> Run() {
     toml::table top;
@@ -149,7 +150,8 @@ class Updater {
     // The top-level keys end where the first table starts.
     std::size_t topEnd = 0;
     for (const auto& [key, node] : top)
-      if (!node.is_array_of_tables()) topEnd = std::max(topEnd, places_.NextLine(places_.Span(node).second - 1));
+      if (!node.is_array_of_tables())
+        topEnd = std::max(topEnd, places_.NextLine(places_.Span(node).second - 1));
     std::string added;
     for (const KeyValue& kv : keys) {
       const toml::node* node = top.get(kv.key);
@@ -184,7 +186,8 @@ class Updater {
           {{"name", TomlString(bitmap.name), false, true}, {"image", TomlString(bitmap.image), false, true}});
       bitmapLines.push_back(bitmap.line);
     }
-    if (!Items(top, "tile", tiles, tileLines) || !Items(top, "bitmap", bitmaps, bitmapLines)) return std::nullopt;
+    if (!Items(top, "tile", tiles, tileLines) || !Items(top, "bitmap", bitmaps, bitmapLines))
+      return std::nullopt;
 
     std::sort(edits_.begin(), edits_.end(), [](const Edit& a, const Edit& b) {
       return a.begin != b.begin ? a.begin > b.begin : a.end > b.end;
@@ -245,7 +248,8 @@ class Updater {
   // it has none).
   std::size_t TableEnd(const toml::table& table) const {
     std::size_t end = places_.NextLine(places_.LineStart(table.source().begin.line));
-    for (const auto& [key, node] : table) end = std::max(end, places_.NextLine(places_.Span(node).second - 1));
+    for (const auto& [key, node] : table)
+      end = std::max(end, places_.NextLine(places_.Span(node).second - 1));
     return end;
   }
 
