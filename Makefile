@@ -2,10 +2,13 @@
 # SpriteGame project and run them.
 # make ide: install what is missing, build zubide and start it.
 # make test: install what is missing, build, run every test.
+# make install: build, then install under PREFIX (DESTDIR honoured).
+# make package: build, then the Debian package build/zub-basic_VERSION_ARCH.deb.
 BUILD ?= build
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test sanitize fuzz demo ide diff68k bench-run clean
+.PHONY: all deps build test install package sanitize fuzz demo ide diff68k bench-run clean
 
 all: build
 
@@ -19,6 +22,16 @@ build: deps
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) sanitize
+
+# cmake --install, with DESTDIR passed on for staged installs
+# (make install PREFIX=/usr DESTDIR=/tmp/stage).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The .deb, made by CPack from the install rules (dist/package.cmake).
+package: build
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/zub-basic_*.deb
 
 # The unit tests again, built with AddressSanitizer and UBSan.
 sanitize: deps

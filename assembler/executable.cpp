@@ -1,9 +1,5 @@
 #include "assembler/executable.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -61,30 +57,6 @@ void PutBE16(std::vector<std::uint8_t>& out, unsigned value) {
 
 void PutText(std::vector<std::uint8_t>& out, std::string_view text, std::size_t width) {
   for (std::size_t i = 0; i < width; ++i) out.push_back(i < text.size() ? text[i] : 0);
-}
-
-// Writes bytes to a fresh temporary file next to path, then renames it over
-// path, so an existing file is only ever replaced by a complete new one. On
-// any failure the temporary file is removed and path is left as it was.
-bool ReplaceFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::string temp = path.string() + ".tmp-XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, 0644) == 0;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<std::size_t>(n);
-  }
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
 }
 
 }  // namespace
@@ -148,7 +120,8 @@ std::vector<std::filesystem::path> ExecutablePaths(const ProjectSettings& settin
 
 // The file name and the header keep the name's case as given; the calculator
 // itself does not tell upper from lower case in variable names.
-bool WriteExecutables(std::span<const std::uint8_t> image, const ProjectSettings& settings, MessageLog& log) {
+bool WriteExecutables(std::span<const std::uint8_t> image, const ProjectSettings& settings, MessageLog& log,
+                      OutputBatch* outputs) {
   if (!IsValidCalcName(settings.name)) {
     log.error("Invalid on-calculator name \"" + settings.name +
               "\": 1 to 8 characters, a letter first, then letters, digits or _");
@@ -160,14 +133,25 @@ bool WriteExecutables(std::span<const std::uint8_t> image, const ProjectSettings
     return false;
   }
   log.info("Linked");
+  OutputBatch own;
+  OutputBatch& batch = outputs ? *outputs : own;
   for (const ModelFile& file : kModelFiles) {
     if (!(file.model == CalcModel::TI89 ? settings.ti89 : settings.ti92p)) continue;
-    std::filesystem::path path = std::filesystem::path(settings.outputDir) / (settings.name + file.extension);
-    if (!ReplaceFile(path, BuildExecutable(image, settings.name, file.model))) {
-      log.error("Unable to write file at " + settings.outputDir);
-      return false;
-    }
-    log.info(settings.name + file.extension + " was successfully created at " + settings.outputDir);
+    const std::string name = settings.name + file.extension;
+    const std::filesystem::path path = std::filesystem::path(settings.outputDir) / name;
+    std::string cause = OutputPathProblem(path);
+    if (cause.empty() && batch.Stage(path, BuildExecutable(image, settings.name, file.model),
+                                     name + " was successfully created at " + settings.outputDir, cause))
+      continue;
+    log.error("Unable to write file " + name + " at " + settings.outputDir + " (" + cause + ")");
+    return false;
+  }
+  if (outputs) return true;  // the caller commits the batch with its other files
+  std::string failedPath, cause;
+  if (!own.Commit(&log, failedPath, cause)) {
+    log.error("Unable to write file " + std::filesystem::path(failedPath).filename().string() + " at " +
+              settings.outputDir + " (" + cause + ")");
+    return false;
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "assembler/output_batch.h"
 #include "translator/message_log.h"
 #include "translator/project.h"
 
@@ -29,7 +30,10 @@ std::vector<std::uint8_t> BuildExecutable(std::span<const std::uint8_t> image, s
 std::vector<std::filesystem::path> ExecutablePaths(const ProjectSettings& settings);
 
 // Writes the files that the settings' target flags ask for into
-// settings.outputDir; false (with a message in the log) when one failed.
-bool WriteExecutables(std::span<const std::uint8_t> image, const ProjectSettings& settings, MessageLog& log);
+// settings.outputDir, all or none; false (with a message in the log) when
+// one failed. With `outputs`, the files are only staged in that batch,
+// which the caller commits with the other files of its run.
+bool WriteExecutables(std::span<const std::uint8_t> image, const ProjectSettings& settings, MessageLog& log,
+                      OutputBatch* outputs = nullptr);
 
 }  // namespace zub

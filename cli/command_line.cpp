@@ -20,7 +20,7 @@ const char* const kUsage =
     "  --map FILE       also write the source map to FILE: the source line of every\n"
     "                   instruction, for zubsim (which finds NAME.map beside NAME.89z)\n"
     "  -q               quiet: print only warnings and errors\n"
-    "  --help           show this help\n"
+    "  -h, --help       show this help\n"
     "  --version        show the version\n"
     "  --               end of the options: what follows are module files\n"
     "\n"

@@ -15,17 +15,19 @@
 #include <vector>
 
 #include "assembler/executable.h"
+#include "assembler/output_batch.h"
 #include "assembler/source_map.h"
 #include "cli/command_line.h"
 #include "cli/console_log.h"
 #include "cli/module_files.h"
-#include "library/image_import.h"
 #include "cli/output_file.h"
+#include "library/image_import.h"
 #include "translator/compiler.h"
 #include "translator/message_log.h"
 #include "translator/module_source.h"
 #include "translator/project_file.h"
 #include "translator/source_limits.h"
+#include "zub_version.h"
 
 namespace {
 
@@ -74,8 +76,9 @@ struct Input {
   zub::ProjectSettings settings;
   std::vector<std::string> modules;
   zub::ProjectItems items;
-  std::string projectFile;  // empty without one
-  long modulesLine = 0;     // where the project file lists its modules
+  std::vector<std::string> pictures;  // the image files of the tiles and bitmaps
+  std::string projectFile;            // empty without one
+  long modulesLine = 0;               // where the project file lists its modules
 };
 
 // The project file's settings, modules and pictures, with the command
@@ -95,6 +98,10 @@ int LoadProject(const zub::cli::Options& options, Input& input) {
   for (const auto& module : project.modules)
     input.modules.push_back(zub::ProjectRelativePath(input.projectFile, module).string());
   input.modulesLine = project.modulesLine;
+  for (const auto& tile : project.tiles)
+    input.pictures.push_back(zub::ProjectRelativePath(input.projectFile, tile.image).string());
+  for (const auto& bitmap : project.bitmaps)
+    input.pictures.push_back(zub::ProjectRelativePath(input.projectFile, bitmap.image).string());
   zub::ImportResult imported = zub::ImportProjectItems(project, input.projectFile);
   if (!imported.ok()) return ProjectErrors(imported.errors);
   input.items = std::move(imported.items);
@@ -131,6 +138,13 @@ int main(int argc, char** argv) {
                                  : input.projectFile + ":" + std::to_string(input.modulesLine) + ": ";
   if (const std::string problem = zub::CheckProjectSettings(input.settings); !problem.empty())
     return input.projectFile.empty() ? UsageError(problem) : InputError(input.projectFile + ": " + problem);
+  if (const std::string problem = zub::CheckTargets(input.settings); !problem.empty())
+    return input.projectFile.empty() ? UsageError(problem) : InputError(input.projectFile + ": " + problem);
+  for (std::size_t i = 0; i < input.modules.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (zub::SameFile(input.modules[i], input.modules[j]))
+        return InputError(origin + "the module " + input.modules[i] +
+                          " is given twice: a program names each module once");
   const zub::ProjectSettings& settings = input.settings;
 
   zub::TextModules modules;
@@ -145,43 +159,60 @@ int main(int argc, char** argv) {
     modules.add(file, std::move(text));
   }
 
-  // The listing and the map: checked, and their temporary files created,
-  // before anything is compiled.
-  zub::cli::OutputFile listing("listing");
-  zub::cli::OutputFile map("map");
-  std::vector<std::string> executables;
-  for (const auto& path : zub::ExecutablePaths(settings)) executables.push_back(path.string());
-  std::vector<std::string> inputs = input.modules;
-  if (!input.projectFile.empty()) inputs.push_back(input.projectFile);
+  // Every output is checked, and the temporary files of the listing and
+  // the map created, before anything is compiled.
+  std::vector<zub::cli::RunFile> taken;
+  for (const auto& module : input.modules) taken.push_back({"the module", module});
+  if (!input.projectFile.empty()) taken.push_back({"the project file", input.projectFile});
+  for (const auto& picture : input.pictures) taken.push_back({"the picture", picture});
+  for (const auto& path : zub::ExecutablePaths(settings)) {
+    const std::string problem = zub::cli::CheckOutputPath("the executable", path.string(), taken);
+    if (!problem.empty()) return InputError(origin + problem);
+  }
+  for (const auto& path : zub::ExecutablePaths(settings)) taken.push_back({"the executable", path.string()});
   if (!options.listingFile.empty()) {
-    const std::string problem = zub::cli::CheckOutputPath("-S", options.listingFile, inputs, executables);
+    const std::string problem = zub::cli::CheckOutputPath("-S", options.listingFile, taken);
     if (!problem.empty()) return UsageError(problem);
+    taken.push_back({"the -S file", options.listingFile});
   }
   if (!options.mapFile.empty()) {
-    std::string problem = zub::cli::CheckOutputPath("--map", options.mapFile, inputs, executables);
-    if (problem.empty() && !options.listingFile.empty() &&
-        zub::cli::SameFile(options.mapFile, options.listingFile))
-      problem = "--map " + options.mapFile + " is the -S file too";
+    const std::string problem = zub::cli::CheckOutputPath("--map", options.mapFile, taken);
     if (!problem.empty()) return UsageError(problem);
   }
   if (const std::string problem = PrepareOutputFolder(settings.outputDir); !problem.empty())
     return InputError(problem);
-  if (!options.listingFile.empty() && !listing.Open(options.listingFile, error)) return InputError(error);
-  if (!options.mapFile.empty() && !map.Open(options.mapFile, error)) return InputError(error);
+  // All outputs of the run are renamed into place together, once every one
+  // was written: a failure replaces none.
+  zub::OutputBatch outputs;
+  int listing = -1, map = -1;
+  std::string cause;
+  if (!options.listingFile.empty() && (listing = outputs.Open(options.listingFile, {}, cause)) < 0)
+    return InputError("cannot write the listing to " + options.listingFile + " (" + cause + ")");
+  if (!options.mapFile.empty() && (map = outputs.Open(options.mapFile, {}, cause)) < 0)
+    return InputError("cannot write the map to " + options.mapFile + " (" + cause + ")");
 
   zub::cli::ConsoleLog log(options.quiet);
   zub::Compiler compiler(log);
-  const bool written = compiler.Compile(modules, settings, input.items);
+  const bool written = compiler.Compile(modules, settings, input.items, &outputs);
+  if (outputs.failed()) return kExitFailed;  // the message is in the log; nothing is replaced
 
-  if (!options.listingFile.empty() && compiler.translated() &&
-      !listing.Commit(compiler.asmListing(), error)) {
-    std::cerr << "zubc: " << zub::ShowControls(error) << "\n";
+  // The listing of a program that did not assemble helps to see why; the
+  // map belongs to the executables just written, so when none were, the old
+  // map stays with the old executables.
+  if (listing >= 0 && compiler.translated() && !outputs.Write(listing, compiler.asmListing(), cause)) {
+    std::cerr << "zubc: "
+              << zub::ShowControls("cannot write the listing to " + options.listingFile + " (" + cause + ")")
+              << "\n";
     return kExitFailed;
   }
-  // The map belongs to the executables just written; when none were, the
-  // old map stays with the old executables.
-  if (!options.mapFile.empty() && written && !map.Commit(zub::WriteSourceMap(compiler.sourceMap()), error)) {
-    std::cerr << "zubc: " << zub::ShowControls(error) << "\n";
+  if (map >= 0 && written && !outputs.Write(map, zub::WriteSourceMap(compiler.sourceMap()), cause)) {
+    std::cerr << "zubc: "
+              << zub::ShowControls("cannot write the map to " + options.mapFile + " (" + cause + ")") << "\n";
+    return kExitFailed;
+  }
+  std::string failedPath;
+  if (!outputs.Commit(&log, failedPath, cause)) {
+    std::cerr << "zubc: " << zub::ShowControls("cannot write " + failedPath + " (" + cause + ")") << "\n";
     return kExitFailed;
   }
   return written ? kExitOk : kExitFailed;

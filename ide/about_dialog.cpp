@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "zub_version.h"
+
 namespace zub::ide {
 
 namespace {

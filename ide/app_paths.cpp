@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "zub_paths.h"
+
 namespace zub::ide {
 
 namespace {
@@ -12,10 +14,10 @@ namespace {
 // The first of the places that holds `relative` (a file or a folder).
 QString Find(const QString& relative, bool folder) {
   const QString app = QCoreApplication::applicationDirPath();
-  const QStringList roots = {app, app + "/..", app + "/../share/zub", QStringLiteral(ZUB_SOURCE_DIR)};
+  const QStringList roots = {app + "/" ZUB_DATA_FROM_BIN, app + "/" ZUB_DATA_IN_BUILD};
   for (const QString& root : roots) {
     const QFileInfo info(QDir(root).filePath(relative));
-    if (folder ? info.isDir() : info.isFile()) return QDir::cleanPath(info.absoluteFilePath());
+    if (folder ? info.isDir() : info.isFile()) return info.canonicalFilePath();
   }
   return {};
 }

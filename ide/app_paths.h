@@ -1,7 +1,8 @@
 // Where zubide finds the files it ships with: the samples folder and the
-// language guide that the quick-start page shows. Looked for beside the
-// program, one folder up (a build folder inside the source tree), in an
-// installed share/zub, then in the source tree it was built from.
+// language guide that the quick-start page shows. Looked for relative to the
+// program itself: in the installed tree (PREFIX/share/zub-basic beside
+// PREFIX/bin), then in a build folder (BUILD/share/zub-basic), so a copied or
+// installed zubide never reads the tree it was built from.
 #pragma once
 
 #include <QString>

@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <filesystem>
+#include <thread>
 
 #include "assembler/executable.h"
 #include "ide/app_paths.h"
@@ -97,13 +99,51 @@ ProjectSettings BuildCommands::settings() const {
   return settings;
 }
 
-bool BuildCommands::compile() {
-  const ProjectSettings settings = this->settings();
-  QDir().mkpath(QString::fromStdString(settings.outputDir));
+// The pictures of a project, read on a thread of their own while the
+// window goes on drawing and answering (reading many large pictures takes
+// a while); Compile and Run wait meanwhile.
+ImportResult BuildCommands::importPictures() {
+  const ProjectFile project = window_.project().contents;
+  const std::string file = window_.projectFile().toStdString();
+  QEventLoop loop;
+  ImportResult imported;
+  std::thread reader([&] {
+    imported = ImportProjectItems(project, file);
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  QAction* compileAction = window_.action("mnuCompile");
+  QAction* runAction = window_.action("mnuRun");
+  const bool compileEnabled = compileAction->isEnabled(), runEnabled = runAction->isEnabled();
+  compileAction->setEnabled(false);
+  runAction->setEnabled(false);
+  window_.showStatus(QStringLiteral("Reading the pictures..."));
+  loop.exec();
+  reader.join();
+  compileAction->setEnabled(compileEnabled);
+  runAction->setEnabled(runEnabled);
+  return imported;
+}
 
+bool BuildCommands::compile() {
+  if (busy_) return false;  // a Compile or Run that waits for its pictures
+  busy_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{busy_};
+  const ProjectSettings settings = this->settings();
   OutputWindow* output = window_.outputWindow();
   output->show();
   output->raise();
+  if (const std::string problem = CheckTargets(settings); !problem.empty()) {
+    output->clear();
+    output->info("Compiling...");
+    output->error(problem);
+    output->error("Compilation FAILED..");
+    window_.showStatus(QStringLiteral("Nothing to build: no calculator is chosen in Output Properties"));
+    return false;
+  }
+  QDir().mkpath(QString::fromStdString(settings.outputDir));
   const ProgramModules program = ModulesToBuild(window_);
   output->setHeading(ProgramHeading(program.modules, window_.projectFile()));
   if (!program.error.isEmpty()) {
@@ -117,8 +157,7 @@ bool BuildCommands::compile() {
   ProjectItems items;
   if (!window_.projectFile().isEmpty()) {
     // The pictures are read afresh: they may have been drawn again.
-    ImportResult imported =
-        ImportProjectItems(window_.project().contents, window_.projectFile().toStdString());
+    ImportResult imported = importPictures();
     if (!imported.ok()) {
       output->clear();
       output->info("Compiling...");

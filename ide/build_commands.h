@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "library/image_import.h"
 #include "translator/compiler.h"
 
 namespace zub::ide {
@@ -59,12 +60,14 @@ class BuildCommands : public QObject {
 
  private:
   ProjectSettings settings() const;
+  ImportResult importPictures();
   void noteSecondMain(const QList<ProgramModule>& modules);
   void runEnded(const QString& module, int line, const QString& text, Severity severity);
 
   MainWindow& window_;
   Compiler compiler_;
   QPointer<RunWindow> runWindow_;
+  bool busy_ = false;
 };
 
 }  // namespace zub::ide

@@ -1,10 +1,14 @@
 #include "ide/file_commands.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 #include "ide/app_paths.h"
 #include "ide/ide_settings.h"
@@ -29,6 +33,98 @@ FileCommands::FileCommands(MainWindow& window) : QObject(&window), window_(windo
   }
   recent_ = ReadRecentFiles(window.settings());
   showRecent();
+  connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &FileCommands::fileChanged);
+}
+
+bool FileCommands::changedOnDisk(const ModuleWindow& window) const {
+  if (window.fileName().isEmpty() || !window.saved()) return false;
+  QByteArray bytes;
+  QString error;
+  if (!ReadModuleFile(window.fileName(), bytes, error)) return QFileInfo::exists(window.fileName());
+  return bytes != window.diskText();
+}
+
+void FileCommands::watch(ModuleWindow& window) {
+  const QString path = window.fileName();
+  if (path.isEmpty() || watcher_.files().contains(path)) return;
+  watcher_.addPath(path);
+  // The file is no longer watched once no window has it.
+  connect(&window, &QObject::destroyed, this, [this, path] {
+    if (!window_.findModuleWindow(path)) watcher_.removePath(path);
+  });
+}
+
+void FileCommands::fileChanged(const QString& path) {
+  ModuleWindow* window = window_.findModuleWindow(path);
+  if (!window) {
+    watcher_.removePath(path);
+    return;
+  }
+  // A file written by a rename (as every save does) is a new file: watch
+  // it again.
+  if (QFileInfo::exists(path) && !watcher_.files().contains(path)) watcher_.addPath(path);
+  if (window->isClosed() || asking_.contains(window) || !changedOnDisk(*window)) return;
+  if (!QFileInfo::exists(path)) {
+    window_.showStatus(QStringLiteral("%1 was removed or renamed on disk").arg(path));
+    return;
+  }
+  asking_.insert(window);
+  askLater(window, 0);
+}
+
+// The question waits until the event that told of the change is over, and
+// until no other dialog is open (a Save may be asking about the same file).
+void FileCommands::askLater(ModuleWindow* window, int delay) {
+  QPointer<ModuleWindow> guarded(window);
+  QTimer::singleShot(delay, this, [this, guarded, window] {
+    if (!guarded) {
+      asking_.remove(window);
+      return;
+    }
+    if (QApplication::activeModalWidget()) {
+      askLater(guarded.data(), 100);
+      return;
+    }
+    offerReload(*guarded);
+    asking_.remove(guarded.data());
+  });
+}
+
+void FileCommands::offerReload(ModuleWindow& window) {
+  if (window.isClosed() || !changedOnDisk(window)) return;
+  window_.activate(&window);
+  QMessageBox box(
+      QMessageBox::Question, QStringLiteral("Changed on disk"),
+      window.isModified()
+          ? QStringLiteral("%1 has been changed by another program.\nReload it and lose the changes "
+                           "made here, or keep the text of this window?")
+                .arg(window.caption())
+          : QStringLiteral("%1 has been changed by another program.\nReload it, or keep the text of "
+                           "this window?")
+                .arg(window.caption()),
+      QMessageBox::Yes | QMessageBox::No, &window_);
+  box.setObjectName("msgChangedOnDisk");
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("&Reload"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("&Keep This Text"));
+  box.setDefaultButton(QMessageBox::Yes);
+  const int answer = box.exec();
+  QByteArray bytes;
+  QString error;
+  if (!ReadModuleFile(window.fileName(), bytes, error)) {
+    window_.showStatus(error);
+    return;
+  }
+  if (answer == QMessageBox::Yes) {
+    window.load(bytes);
+    window.setDiskText(bytes);
+    window.markUnmodified();
+    window_.showStatus(QStringLiteral("Reloaded %1").arg(window.fileName()));
+  } else {
+    // The text of the window is now the one that differs from the file;
+    // Save writes it over the other program's without asking again.
+    window.setDiskText(bytes);
+    window.markModified();
+  }
 }
 
 ModuleWindow* FileCommands::newModule() {
@@ -72,7 +168,9 @@ ModuleWindow* FileCommands::openFile(const QString& path) {
   window->editor()->setCursorPosition(0, 0);
   window->setCaption(QFileInfo(absolute).fileName());
   window->setFileName(absolute);
+  window->setDiskText(text);
   window->setSaved(true);
+  watch(*window);
   lastFolder_ = QFileInfo(absolute).absolutePath();
   rememberRecent(absolute);
   if (corrected > 0)
@@ -121,12 +219,35 @@ QString FileCommands::askSaveName(const QString& title, const QString& proposed,
 
 bool FileCommands::write(ModuleWindow& window, const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
+  // Another program's changes are replaced only when the user says so.
+  if (window.saved() && absolute == window.fileName() && changedOnDisk(window)) {
+    window_.activate(&window);
+    QMessageBox box(
+        QMessageBox::Warning, QStringLiteral("Save"),
+        QStringLiteral("%1 has been changed by another program since it was read here.\nSave this "
+                       "text over those changes?")
+            .arg(window.caption()),
+        QMessageBox::Save | QMessageBox::Cancel, &window_);
+    box.setObjectName("msgOverwriteChanged");
+    box.setDefaultButton(QMessageBox::Cancel);
+    if (box.exec() != QMessageBox::Save) return false;
+  }
   QString error;
-  if (!WriteModuleFile(absolute, window.text(), error)) {
+  const QByteArray text = window.text();
+  if (!WriteModuleFile(absolute, text, error)) {
     QMessageBox::warning(&window_, QStringLiteral("Save"), error);
     return false;
   }
+  if (absolute != window.fileName() && !window.fileName().isEmpty()) {
+    const QString old = window.fileName();
+    window.setFileName(absolute);
+    if (!window_.findModuleWindow(old)) watcher_.removePath(old);
+  }
+  window.setDiskText(text);
   window.setFileName(absolute);
+  watch(window);
+  // A save replaces the file by a rename: watch the new one.
+  if (!watcher_.files().contains(absolute)) watcher_.addPath(absolute);
   window.setSaved(true);
   window.setCaption(QFileInfo(absolute).fileName());
   window.markUnmodified();

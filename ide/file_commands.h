@@ -3,7 +3,9 @@
 // and the question about unsaved text before a module window closes.
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +51,12 @@ class FileCommands : public QObject {
   // Discard or Cancel. False keeps the window open.
   bool confirmClose(ModuleWindow& window);
 
+  // Whether the file of `window` holds other bytes than the window last
+  // read or wrote: another program changed, replaced or removed it.
+  bool changedOnDisk(const ModuleWindow& window) const;
+  // The files of the module windows, watched for changes by other programs.
+  const QFileSystemWatcher& watcher() const { return watcher_; }
+
   QStringList recentFiles() const { return recent_; }
   // Puts `path` first in the recent files of the File menu.
   void rememberRecent(const QString& path);
@@ -59,8 +67,17 @@ class FileCommands : public QObject {
   QString askSaveName(const QString& title, const QString& proposed, const ModuleWindow& window);
   bool write(ModuleWindow& window, const QString& path);
   void showRecent();
+  // Watches the window's file (again: a file replaced by a rename is a new
+  // file to the watcher).
+  void watch(ModuleWindow& window);
+  void fileChanged(const QString& path);
+  void askLater(ModuleWindow* window, int delay);
+  // Offers to read the changed file into the window, or to keep its text.
+  void offerReload(ModuleWindow& window);
 
   MainWindow& window_;
+  QFileSystemWatcher watcher_;
+  QSet<const ModuleWindow*> asking_;  // windows whose reload question is open
   QString lastFolder_;
   QStringList recent_;
 };

@@ -6,12 +6,15 @@
 // welcome dialog.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
+#include <QIcon>
 #include <QSettings>
 #include <string_view>
 
 #include "ide/file_commands.h"
 #include "ide/help_commands.h"
 #include "ide/main_window.h"
+#include "zub_version.h"
 
 namespace {
 
@@ -40,6 +43,18 @@ bool AsksForText(int argc, char** argv) {
   return false;
 }
 
+// The program's icon at the sizes built into it (none when the build had no
+// SVG converter), and the desktop entry whose theme icon desktops show.
+void SetWindowIcon(QApplication& app) {
+  QIcon icon;
+  for (int size : {16, 32, 48, 64, 128, 256}) {
+    const QString file = QStringLiteral(":/icon/%1x%1/apps/zubide.png").arg(size);
+    if (QFile::exists(file)) icon.addFile(file);
+  }
+  if (!icon.isNull()) app.setWindowIcon(icon);
+  app.setDesktopFileName(QStringLiteral(ZUB_APP_ID));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +69,7 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   NameApplication();
+  SetWindowIcon(app);
   parser.process(app);
 
   QSettings settings;

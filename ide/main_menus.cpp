@@ -37,6 +37,7 @@ const Menu kMenus[] = {
          {"mnuFileSave", "&Save", "Ctrl+S", "document-save"},
          {"mnuFileSaveAs", "Save File &As...", "Ctrl+Shift+S", "document-save-as"},
          {"mnuFileBar2", "-"},
+         {"mnuFileNewProject", "New Pro&ject...", "Ctrl+Shift+N"},
          {"mnuFileOpenProject", "Open &Project...", "Ctrl+Shift+O"},
          {"mnuFileSaveProject", "Save P&roject"},
          {"mnuFileBar1", "-"},

@@ -19,6 +19,7 @@
 #include "ide/line_tokens.h"
 #include "ide/main_menus.h"
 #include "ide/output_window.h"
+#include "ide/send_commands.h"
 #include "ide/project_commands.h"
 #include "ide/project_panel.h"
 #include "ide/source_editor.h"
@@ -68,6 +69,7 @@ MainWindow::MainWindow(QSettings& settings, QWidget* parent)
   windows_ = new WindowCommands(*this);
   help_ = new HelpCommands(*this);
   projects_ = new ProjectCommands(*this);
+  send_ = new SendCommands(*this);
   connect(projectPanel_, &ProjectPanel::moduleChosen, this, [this](const QString& path) {
     if (ModuleWindow* window = files_->openFile(path)) activate(window);
   });

@@ -27,6 +27,7 @@ class MainMenus;
 class OutputWindow;
 class ProjectCommands;
 class ProjectPanel;
+class SendCommands;
 class ViewCommands;
 class WindowCommands;
 
@@ -77,6 +78,7 @@ class MainWindow : public QMainWindow {
   BuildCommands& buildCommands() const { return *build_; }
   ProjectCommands& projectCommands() const { return *projects_; }
   HelpCommands& helpCommands() const { return *help_; }
+  SendCommands& sendCommands() const { return *send_; }
 
   // Shows the status bar's message for a while.
   void showStatus(const QString& message);
@@ -110,6 +112,7 @@ class MainWindow : public QMainWindow {
   WindowCommands* windows_;
   HelpCommands* help_;
   ProjectCommands* projects_;
+  SendCommands* send_;
 };
 
 }  // namespace zub::ide

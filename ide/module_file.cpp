@@ -4,37 +4,37 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "translator/input_file.h"
 #include "translator/source_limits.h"
 
 namespace zub::ide {
 
 bool ReadModuleFile(const QString& path, QByteArray& text, QString& error) {
-  const QFileInfo info(path);
-  if (!info.exists()) {
-    error = QStringLiteral("Cannot open %1: there is no such file").arg(path);
-    return false;
+  // Only a regular file is read: a pipe would hold the window up for ever.
+  InputFile file = ReadInputFile(path.toStdString(), kMaxModuleBytes);
+  switch (file.problem) {
+    case InputProblem::kNone:
+      break;
+    case InputProblem::kMissing:
+      error = QStringLiteral("Cannot open %1: there is no such file").arg(path);
+      return false;
+    case InputProblem::kFolder:
+      error = QStringLiteral("Cannot open %1: it is a folder").arg(path);
+      return false;
+    case InputProblem::kNotRegular:
+      error =
+          QStringLiteral("Cannot open %1: it is %2, not a file").arg(path, QString::fromStdString(file.kind));
+      return false;
+    case InputProblem::kUnreadable:
+      error = QStringLiteral("Cannot read %1: %2").arg(path, QString::fromStdString(file.cause));
+      return false;
+    case InputProblem::kTooLarge:
+      error = QStringLiteral("Cannot open %1: it is larger than %2 MB, more than any module can be")
+                  .arg(path)
+                  .arg(kMaxModuleBytes >> 20);
+      return false;
   }
-  if (info.isDir()) {
-    error = QStringLiteral("Cannot open %1: it is a folder").arg(path);
-    return false;
-  }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    error = QStringLiteral("Cannot open %1: %2").arg(path, file.errorString());
-    return false;
-  }
-  const auto limit = static_cast<qint64>(kMaxModuleBytes);
-  QByteArray bytes = file.read(limit + 1);
-  if (file.error() != QFileDevice::NoError) {
-    error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
-    return false;
-  }
-  if (bytes.size() > limit) {
-    error = QStringLiteral("Cannot open %1: it is larger than %2 MB, more than any module can be")
-                .arg(path)
-                .arg(limit >> 20);
-    return false;
-  }
+  QByteArray bytes(file.bytes.data(), static_cast<qsizetype>(file.bytes.size()));
   if (bytes.contains('\0')) {
     error = QStringLiteral("Cannot open %1: it is not a text file (it holds a zero byte)").arg(path);
     return false;
@@ -46,6 +46,11 @@ bool ReadModuleFile(const QString& path, QByteArray& text, QString& error) {
 bool WriteModuleFile(const QString& path, const QByteArray& text, QString& error) {
   if (QFileInfo(path).isDir()) {
     error = QStringLiteral("Cannot save %1: it is a folder").arg(path);
+    return false;
+  }
+  // A device or a pipe is not replaced by a file.
+  if (const std::string kind = SpecialFileKind(path.toStdString()); !kind.empty()) {
+    error = QStringLiteral("Cannot save %1: it is %2, not a file").arg(path, QString::fromStdString(kind));
     return false;
   }
   QSaveFile file(path);

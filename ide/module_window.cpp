@@ -43,6 +43,11 @@ void ModuleWindow::markUnmodified() {
   updateUndoRedo();
 }
 
+void ModuleWindow::markModified() {
+  editor_->setModified(true);
+  setWindowModified(true);
+}
+
 QByteArray ModuleWindow::text() const {
   return editor_->rawText();
 }

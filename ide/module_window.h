@@ -47,6 +47,13 @@ class ModuleWindow : public QMdiSubWindow {
   bool saved() const { return saved_; }
   void setSaved(bool saved) { saved_ = saved; }
   int fileNumber() const { return 1; }
+  // The file's bytes as this window last read or wrote them: a file that
+  // holds anything else was changed by another program.
+  QByteArray diskText() const { return diskText_; }
+  void setDiskText(const QByteArray& bytes) { diskText_ = bytes; }
+  // Marks the text as differing from its file (the file changed on disk
+  // and the user kept the text of the window).
+  void markModified();
 
   // The caption: "ModuleN", or the file's name without its folder. The
   // title bar adds "*" while the text differs from the file.
@@ -101,6 +108,7 @@ class ModuleWindow : public QMdiSubWindow {
   ModuleWindowShared& shared_;
   SourceEditor* editor_;
   QString fileName_;
+  QByteArray diskText_;
   QString caption_;
   bool saved_ = false;
   bool closed_ = false;

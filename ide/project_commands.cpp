@@ -12,6 +12,8 @@
 #include "ide/file_commands.h"
 #include "ide/main_window.h"
 #include "ide/module_window.h"
+#include "ide/new_project_dialog.h"
+#include "ide/project_edit_commands.h"
 #include "ide/project_panel.h"
 #include "translator/project_file_edit.h"
 
@@ -42,9 +44,24 @@ std::string RelativeTo(const QString& projectFile, const QString& path) {
 
 }  // namespace
 
-ProjectCommands::ProjectCommands(MainWindow& window) : QObject(&window), window_(window) {
+ProjectCommands::ProjectCommands(MainWindow& window)
+    : QObject(&window), window_(window), edits_(new ProjectEditCommands(window)) {
+  connect(window.action("mnuFileNewProject"), &QAction::triggered, this, &ProjectCommands::newProject);
   connect(window.action("mnuFileOpenProject"), &QAction::triggered, this, &ProjectCommands::open);
   connect(window.action("mnuFileSaveProject"), &QAction::triggered, this, &ProjectCommands::save);
+}
+
+bool ProjectCommands::newProject() {
+  if (!confirmClose()) return false;
+  NewProjectDialog dialog(UnsavedProgramFolder(), &window_);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  QString error;
+  const QString path = CreateProject(dialog.values(), error);
+  if (path.isEmpty()) {
+    QMessageBox::warning(&window_, QStringLiteral("New Project"), error);
+    return false;
+  }
+  return openProject(path);
 }
 
 bool ProjectCommands::open() {

@@ -11,6 +11,7 @@
 namespace zub::ide {
 
 class MainWindow;
+class ProjectEditCommands;
 
 // The project dialogs' filter.
 inline constexpr char kProjectFilter[] = "ZUB-Basic Projects (*.zubproj)";
@@ -21,6 +22,8 @@ class ProjectCommands : public QObject {
  public:
   explicit ProjectCommands(MainWindow& window);
 
+  // File, New Project: the dialog, then the new project opened.
+  bool newProject();
   // The Open Project dialog, then openProject().
   bool open();
   // Closes the open modules (asking about unsaved text) and opens the
@@ -40,11 +43,14 @@ class ProjectCommands : public QObject {
   // Writes `project` to `path`: into the file's own text when it has one
   // (its comments and layout kept), and takes it as the open project.
   bool writeProject(const QString& path, const ProjectFile& project);
+  // The project panel's changes.
+  ProjectEditCommands& edits() const { return *edits_; }
 
  private:
   bool saveAsNewProject();
 
   MainWindow& window_;
+  ProjectEditCommands* edits_;
   QString lastFolder_;
 };
 

@@ -87,6 +87,13 @@ void PropertiesDialog::done(int result) {
     (problem.rfind("The comment", 0) == 0 ? comment_ : name_)->setFocus();
     return;
   }
+  settings.ti89 = edited.ti89;
+  settings.ti92p = edited.ti92p;
+  if (const std::string problem = CheckTargets(settings); !problem.empty()) {
+    QMessageBox::warning(this, windowTitle(), QString::fromStdString(problem));
+    ti89_->setFocus();
+    return;
+  }
   QDialog::done(result);
 }
 

@@ -1,12 +1,14 @@
 #include "library/image_import.h"
 
 #include <png.h>
+#include <zlib.h>
 
-#include <fstream>
+#include <map>
 #include <memory>
 #include <system_error>
 
-#include "translator/name_rules.h"
+#include "library/picture_names.h"
+#include "translator/input_file.h"
 #include "translator/text_helpers.h"
 
 namespace zub {
@@ -25,35 +27,112 @@ constexpr BitmapSize kBitmapSizes[] = {{240, 128}, {160, 100}};
 
 constexpr int kTileSizes[] = {8, 16, 32};
 
-// The labels an item's data takes: NAME followed by each of these.
-constexpr std::string_view kLabelSuffixes[] = {"_light", "_dark", "_mask"};
+// The largest picture any item takes.
+constexpr BitmapSize kLargestPicture = {240, 128};
 
 std::string SizeText(int width, int height) {
   return std::to_string(width) + " x " + std::to_string(height);
 }
 
 bool ReadFile(const fs::path& path, std::size_t limit, std::string& bytes, std::string& error) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    error = "is a folder";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = fs::exists(path, ec) ? "cannot be read" : "no such file";
-    return false;
-  }
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > limit) {
+  InputFile file = ReadInputFile(path, limit);
+  switch (file.problem) {
+    case InputProblem::kNone:
+      bytes = std::move(file.bytes);
+      return true;
+    case InputProblem::kMissing:
+      error = "no such file";
+      break;
+    case InputProblem::kFolder:
+      error = "is a folder";
+      break;
+    case InputProblem::kNotRegular:
+      error = "is " + file.kind + ", not an image file";
+      break;
+    case InputProblem::kUnreadable:
+      error = "cannot be read";
+      break;
+    case InputProblem::kTooLarge:
       error = "is larger than " + std::to_string(limit >> 20) + " MB";
-      return false;
-    }
+      break;
   }
-  if (in.bad()) {
-    error = "cannot be read";
-    return false;
+  return false;
+}
+
+std::uint32_t Be32(const std::string& bytes, std::size_t at) {
+  return (std::uint32_t(std::uint8_t(bytes[at])) << 24) | (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
+         (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) | std::uint32_t(std::uint8_t(bytes[at + 3]));
+}
+
+// The bytes of filtered pixel rows that a PNG of this header holds: a
+// filter byte and the row's packed samples for every row, of each of the
+// seven passes when it is interlaced (Adam7).
+std::uint64_t RawDataSize(std::uint32_t width, std::uint32_t height, int bitDepth, int colourType,
+                          bool interlaced) {
+  int channels = 1;
+  if (colourType == 2) channels = 3;
+  if (colourType == 4) channels = 2;
+  if (colourType == 6) channels = 4;
+  const std::uint64_t bitsPerPixel =
+      static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(bitDepth);
+  auto rows = [&](std::uint64_t w, std::uint64_t h) -> std::uint64_t {
+    if (w == 0 || h == 0) return 0;
+    return h * (1 + (w * bitsPerPixel + 7) / 8);
+  };
+  if (!interlaced) return rows(width, height);
+  struct Pass {
+    std::uint32_t x, y, dx, dy;
+  };
+  constexpr Pass kAdam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                             {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  std::uint64_t total = 0;
+  for (const Pass& p : kAdam7) {
+    const std::uint64_t w = width > p.x ? (width - p.x + p.dx - 1) / p.dx : 0;
+    const std::uint64_t h = height > p.y ? (height - p.y + p.dy - 1) / p.dy : 0;
+    total += rows(w, h);
+  }
+  return total;
+}
+
+// Whether the compressed pixel data (the IDAT chunks, in order) inflates to
+// no more than the picture's rows can hold. It is inflated only that far:
+// a small file whose data would inflate to gigabytes is refused at once,
+// where a reader that takes it all would spend seconds on it.
+// PNG := 8-byte signature, then chunks: length (4, big-endian), type (4),
+//        data (length), CRC (4); IHDR first: width, height (4 each),
+//        bit depth, colour type, compression, filter, interlace (1 each).
+bool PixelDataFits(const std::string& bytes) {
+  constexpr std::size_t kSignature = 8;
+  if (bytes.size() < kSignature + 8 + 13 || bytes.compare(kSignature + 4, 4, "IHDR") != 0) return true;
+  const std::size_t ihdr = kSignature + 8;
+  const std::uint64_t expected =
+      RawDataSize(Be32(bytes, ihdr), Be32(bytes, ihdr + 4), std::uint8_t(bytes[ihdr + 8]),
+                  std::uint8_t(bytes[ihdr + 9]), bytes[ihdr + 12] != 0);
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return true;
+  struct End {
+    z_stream& z;
+    ~End() { inflateEnd(&z); }
+  } end{z};
+  std::uint64_t produced = 0;
+  unsigned char out[65536];
+  for (std::size_t at = kSignature; at + 12 <= bytes.size();) {
+    const std::uint32_t length = Be32(bytes, at);
+    if (length > bytes.size() - at - 12) return true;  // a damaged file: the PNG reader says how
+    if (bytes.compare(at + 4, 4, "IDAT") == 0) {
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + at + 8));
+      z.avail_in = length;
+      do {
+        z.next_out = out;
+        z.avail_out = sizeof out;
+        const int status = inflate(&z, Z_NO_FLUSH);
+        produced += sizeof out - z.avail_out;
+        if (produced > expected) return false;
+        if (status == Z_STREAM_END || (status != Z_OK && status != Z_BUF_ERROR)) return true;
+        if (status == Z_BUF_ERROR && z.avail_out != 0) break;
+      } while (z.avail_in > 0 || z.avail_out == 0);
+    }
+    at += 12 + length;
   }
   return true;
 }
@@ -83,21 +162,10 @@ class Importer {
   // The name makes labels NAME_light, NAME_dark, NAME_mask: a name of the
   // language that reads as nothing of the machine, and no other item's.
   bool Name(const std::string& kind, const std::string& name, long line) {
-    if (!IsNameShape(name)) {
-      Fail(line, "the " + kind + " name \"" + name +
-                     "\" is not a valid name: a letter or \"_\" followed by letters, digits or \"_\"");
+    if (const auto problem = PictureNameProblem(kind, name)) {
+      Fail(line, *problem);
       return false;
     }
-    if (const auto reason = MachineNameReason(name)) {
-      Fail(line, "the " + kind + " name \"" + name + "\" " + std::string(*reason));
-      return false;
-    }
-    for (const auto suffix : kLabelSuffixes)
-      if (const auto reason = MachineNameReason(name + std::string(suffix))) {
-        Fail(line, "the " + kind + " name \"" + name + "\" makes the label " + name + std::string(suffix) +
-                       ", which " + std::string(*reason));
-        return false;
-      }
     for (const auto& [other, otherLine] : names_)
       if (EqualsIgnoreCase(other, name)) {
         Fail(line, "the name \"" + name + "\" is already the name of the item on line " +
@@ -116,13 +184,9 @@ class Importer {
       Fail(line, what + " has no image");
       return false;
     }
-    int maxWidth = 0, maxHeight = 0;
-    for (const auto& s : sizes) {
-      maxWidth = std::max(maxWidth, s.width);
-      maxHeight = std::max(maxHeight, s.height);
-    }
-    std::string error;
-    image = ReadPng(ProjectRelativePath(projectFile_, path), maxWidth, maxHeight, error);
+    const Decoded& decoded = Read(path);
+    const std::string& error = decoded.error;
+    image = decoded.image;
     if (!error.empty()) {
       Fail(line, "the image " + path + " of " + what + " " + error);
       return false;
@@ -196,6 +260,27 @@ class Importer {
     result_.items.items.push_back(std::move(item));
   }
 
+  // A picture file as read and decoded: each file is read once however
+  // many items name it, to the largest size any item may have (the caller
+  // checks the size its item needs).
+  struct Decoded {
+    RgbaImage image;
+    std::string error;
+  };
+  const Decoded& Read(const std::string& path) {
+    std::error_code ec;
+    fs::path file = ProjectRelativePath(projectFile_, path);
+    const std::string key = fs::absolute(file, ec).lexically_normal().string();
+    auto found = decoded_.find(key);
+    if (found == decoded_.end()) {
+      Decoded decoded;
+      decoded.image = ReadPng(file, kLargestPicture.width, kLargestPicture.height, decoded.error);
+      found = decoded_.emplace(key, std::move(decoded)).first;
+    }
+    return found->second;
+  }
+
+  std::map<std::string, Decoded> decoded_;
   const ProjectFile& project_;
   fs::path projectFile_;
   std::string file_;
@@ -218,6 +303,10 @@ RgbaImage ReadPng(const fs::path& path, int maxWidth, int maxHeight, std::string
   RgbaImage image;
   std::string bytes;
   if (!ReadFile(path, kMaxImageFileBytes, bytes, error)) return image;
+  if (bytes.empty()) {
+    error = "is an empty file, not a PNG image";
+    return image;
+  }
 
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
@@ -235,6 +324,11 @@ RgbaImage ReadPng(const fs::path& path, int maxWidth, int maxHeight, std::string
   image.height = static_cast<int>(png.height);
   if (png.width > static_cast<png_uint_32>(maxWidth) || png.height > static_cast<png_uint_32>(maxHeight))
     return image;  // the caller reports the size
+  if (!PixelDataFits(bytes)) {
+    error = "is a damaged PNG image (its pixel data is longer than a " + SizeText(image.width, image.height) +
+            " picture holds)";
+    return image;
+  }
   png.format = PNG_FORMAT_RGBA;
   image.rgba.resize(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) {

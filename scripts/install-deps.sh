@@ -16,7 +16,7 @@ packages=(
   libunicorn-dev           # 68000 emulator the tests run generated code on
   libpng-dev               # zubsim writes the screen as PNG; its tests read it back
   libtomlplusplus-dev      # toml++: reads and writes the project files (NAME.zubproj)
-  zlib1g-dev               # zubsim reads the gzip-compressed PCF fonts
+  zlib1g-dev               # zubsim reads the gzip-compressed PCF fonts; zubc bounds how far a PNG inflates
   xfonts-base              # bitmap fonts (4x6, 5x8, 6x10) zubsim draws text with
   qt6-base-dev             # Qt 6 Widgets: zubide, the desktop environment (ide/)
   qt6-qpa-plugins          # Qt's platform plugins: zubide on an X11 desktop and offscreen in tests
@@ -24,6 +24,11 @@ packages=(
   libqt6svg6               # Qt's SVG plugins: zubide's own icons (ide/icons/*.svg) where the desktop has none
   fonts-dejavu-core        # a scalable font for zubide's windows (editor, output, dialogs)
   xvfb                     # a virtual X display: the screenshot of zubide that make test takes
+  librsvg2-bin             # rsvg-convert: the PNG sizes of the icons, made from their SVGs
+  groff-base               # groff: the tests check the manual pages render without a warning
+  desktop-file-utils       # desktop-file-validate: the tests check zubide's desktop entry
+  appstream                # appstreamcli: the tests check the AppStream metadata
+  lintian                  # checks the Debian package (make package) in CI
 )
 
 # make fuzz: clang with its libFuzzer and sanitizer runtimes.

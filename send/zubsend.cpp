@@ -17,6 +17,7 @@
 #include "send/send_command_line.h"
 #include "send/send_job.h"
 #include "send/ti_calculator.h"
+#include "zub_version.h"
 
 namespace {
 

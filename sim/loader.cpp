@@ -1,12 +1,10 @@
 #include "sim/loader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstring>
+
+#include "translator/input_file.h"
 
 namespace zub::sim {
 namespace {
@@ -61,7 +59,9 @@ bool ParseExecutable(std::span<const std::uint8_t> file, Executable& out, std::s
     return false;
   }
   if (file[0x48] != kAsmProgramType) {
-    error = "not an assembly program variable (type 0x" + std::to_string(file[0x48]) + ")";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    error = std::string("not an assembly program variable (type 0x") + kHex[file[0x48] >> 4] +
+            kHex[file[0x48] & 15] + ")";
     return false;
   }
   const std::size_t size = Be16(file, kSizeWordOffset);
@@ -90,42 +90,29 @@ bool ParseExecutable(std::span<const std::uint8_t> file, Executable& out, std::s
 
 bool ReadExecutableFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& error) {
   out.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::string("cannot open the file: ") + std::strerror(errno);
-    return false;
+  const InputFile file = ReadInputFile(path, kMaxExecutableFileSize);
+  switch (file.problem) {
+    case InputProblem::kNone:
+      out.assign(file.bytes.begin(), file.bytes.end());
+      return true;
+    case InputProblem::kMissing:
+      error = std::string("cannot open the file: ") + std::strerror(ENOENT);
+      break;
+    case InputProblem::kFolder:
+      error = "is a folder, not a program file";
+      break;
+    case InputProblem::kNotRegular:
+      error = "is " + file.kind + ", not a program file";
+      break;
+    case InputProblem::kUnreadable:
+      error = (file.opened ? "cannot read the file: " : "cannot open the file: ") + file.cause;
+      break;
+    case InputProblem::kTooLarge:
+      error = "too long for a calculator program file (more than " + std::to_string(kMaxExecutableFileSize) +
+              " bytes)";
+      break;
   }
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    close(fd);
-    error = "is a folder, not a program file";
-    return false;
-  }
-  // One byte more than the largest program: enough to tell that a file is
-  // too long without reading all of it.
-  out.resize(kMaxExecutableFileSize + 1);
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = read(fd, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = std::string("cannot read the file: ") + std::strerror(errno);
-      close(fd);
-      out.clear();
-      return false;
-    }
-    if (n == 0) break;
-    done += std::size_t(n);
-  }
-  close(fd);
-  out.resize(done);
-  if (done > kMaxExecutableFileSize) {
-    out.clear();
-    error = "too long for a calculator program file (more than " + std::to_string(kMaxExecutableFileSize) +
-            " bytes)";
-    return false;
-  }
-  return true;
+  return false;
 }
 
 bool ReadRelocations(std::span<const std::uint8_t> image, std::vector<Relocation>& out, std::string& error) {

@@ -23,10 +23,14 @@ constexpr std::size_t kInterruptsPerFirstFrame = 4;
 // picture of a wait is what the display shows during it.
 constexpr std::uint64_t kKeyWaitPerSecond = 2;  // half a second
 constexpr std::uint16_t kRts = 0x4E75, kRte = 0x4E73, kBraSelf = 0x60FE;
-constexpr std::uint16_t kSupervisor = 0x2000;
+// A program starts in user mode with every interrupt enabled.
+constexpr std::uint16_t kUserMode = 0x0000;
 // How close to the stack pointer a fault in protected memory counts as the
 // stack running into it (a push, an exception frame, MOVEM to -(A7)).
 constexpr std::uint32_t kStackReach = 128;
+// Stack pointers from here up are a stack taken below address 0: nothing
+// of the calculator lies in the top half of the address space.
+constexpr std::uint32_t kWrappedStack = 0x800000;
 
 // What ends the run for each exception the program causes.
 struct ExceptionName {
@@ -302,7 +306,9 @@ void Machine::failAt(const std::string& message, std::uint32_t pc, bool returnAd
                                  : std::string(),
                              entry.line, location.called};
   }
-  if (!(cpu_.sr() & m68k::sr::kS)) message_ += " (in user mode)";
+  // A program runs in user mode; supervisor mode means an interrupt or
+  // exception handler of the program was running.
+  if (cpu_.sr() & m68k::sr::kS) message_ += " (in supervisor mode)";
   cpu_.requestStop();
 }
 
@@ -353,11 +359,17 @@ std::string Machine::faultText(const m68k::ExceptionInfo& info) const {
            (info.write ? " write to odd address " : " read of odd address ") + address;
   }
   if (info.instructionFetch) return "bus error: execution at unmapped address " + address;
-  if (!info.write) return "bus error: read of unmapped address " + address + size;
   const std::uint32_t at = info.address & m68k::kAddressMask;
+  const std::uint32_t sp = cpu_.a(7) & m68k::kAddressMask;
+  // A stack pointer taken below address 0 (a frame larger than the whole
+  // stack) wraps to the top of the address space: the frame's accesses
+  // land there or in the system area.
+  if (sp >= kWrappedStack && (at + kStackReach >= sp || at < kProtectedEnd))
+    return "stack overflow: the stack grew down past address 0, to " + Hex(sp) +
+           " (endless recursion, or too many locals)";
+  if (!info.write) return "bus error: read of unmapped address " + address + size;
   const bool inRam = at < kRamSize || (at >= kRomBase && at < kRomBase + kRomSize);
   if (!inRam) return "bus error: write to unmapped address " + address + size;
-  const std::uint32_t sp = cpu_.a(7);
   if (at < kProtectedEnd && at + kStackReach >= sp && at < sp + kStackReach)
     return "stack overflow: the stack grew down into the system area at " + address +
            " (endless recursion, or too many locals)";
@@ -559,10 +571,11 @@ bool Machine::begin() {
     setupFailure_ = setupError_.empty() ? "no program loaded" : setupError_;
     return false;
   }
-  // Called as the OS calls a program: supervisor mode, interrupts enabled,
-  // the return address on the stack.
-  cpu_.setSr(kSupervisor);
-  cpu_.setA(7, kStackTop - 4);
+  // Called as the OS calls a program: user mode, interrupts enabled, the
+  // return address on the user stack; interrupts take the supervisor stack.
+  cpu_.setSsp(kSupervisorStackTop);
+  cpu_.setSr(kUserMode);
+  cpu_.setUsp(kStackTop - 4);
   PutBe32(ram_.get() + kStackTop - 4, kExitStub);
   cpu_.setPc(programBase_);
   // The first generation's frames start halfway between two interrupts, so

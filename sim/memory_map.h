@@ -23,10 +23,14 @@ constexpr int kScreenHeight = 128;
 constexpr int kScreenRowBytes = 30;
 constexpr std::uint32_t kScreenBytes = kScreenRowBytes * kScreenHeight;  // 3840
 
-// The supervisor stack grows down from the LCD memory.
+// A program runs in user mode, as the operating system starts it: its
+// stack (the user stack) grows down from the LCD memory.
 constexpr std::uint32_t kStackTop = kScreenAddress;
 // The heap: from just after the LCD memory to the end of RAM.
 constexpr std::uint32_t kHeapBegin = 0x5C00;
+// The supervisor stack, which interrupts and exceptions use: the 256 bytes
+// between the LCD memory and the heap, out of the user stack's way.
+constexpr std::uint32_t kSupervisorStackTop = kHeapBegin;
 constexpr std::uint32_t kHeapEnd = kRamSize;
 
 // The operating system's stand-in: a read-only area holding the jump table

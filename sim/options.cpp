@@ -65,7 +65,8 @@ std::string Usage() {
          "  --trace-lines         print each source line as it starts to run\n"
          "                        (\"At main.zub:12\"); needs the source map\n"
          "  --max-trace-lines N   stop tracing after N lines (default 1000)\n"
-         "  --help                this text\n"
+         "  -h, --help            this text\n"
+         "  --version             the version\n"
          "\n"
          "Exit status: 0 when the program returned, 1 when the run failed,\n"
          "2 for a bad command line or file.\n";
@@ -85,6 +86,8 @@ bool ParseOptions(std::span<const std::string> args, Options& out, std::string& 
     std::string v;
     if (a == "--help" || a == "-h") {
       out.help = true;
+    } else if (a == "--version") {
+      out.version = true;
     } else if (a == "--keys") {
       if (!value(v)) return false;
       if (!ParseKeys(v, out.keys)) {
@@ -170,7 +173,7 @@ bool ParseOptions(std::span<const std::string> args, Options& out, std::string& 
       return false;
     }
   }
-  if (out.file.empty() && !out.help) {
+  if (out.file.empty() && !out.help && !out.version) {
     error = "no program file";
     return false;
   }

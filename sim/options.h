@@ -29,6 +29,7 @@ struct Options {
   bool traceLines = false;
   std::uint64_t maxTraceLines = 1000;
   bool help = false;
+  bool version = false;
 };
 
 // zubsim FILE [--keys K,K,...] [--hold NAME[@FROM-TO]]... [--model 89|92p]

@@ -1,8 +1,9 @@
 #include "sim/source_lines.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
+
+#include "translator/input_file.h"
 
 namespace zub::sim {
 namespace {
@@ -49,30 +50,25 @@ std::string MapBeside(const std::string& program) {
 
 bool LoadSourceMap(const std::string& path, std::span<const std::uint8_t> image, SourceMap& map,
                    std::string& error) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    error = path + ": is a folder";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::string text;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, std::size_t(in.gcount()));
-    if (text.size() > kMaxMapFileSize) {
+  const InputFile file = ReadInputFile(path, kMaxMapFileSize);
+  switch (file.problem) {
+    case InputProblem::kNone:
+      break;
+    case InputProblem::kFolder:
+      error = path + ": is a folder";
+      return false;
+    case InputProblem::kNotRegular:
+      error = path + ": is " + file.kind + ", not a map file";
+      return false;
+    case InputProblem::kMissing:
+    case InputProblem::kUnreadable:
+      error = path + ": cannot be read";
+      return false;
+    case InputProblem::kTooLarge:
       error = path + ": too long for a source map";
       return false;
-    }
   }
-  if (in.bad()) {
-    error = path + ": cannot be read";
-    return false;
-  }
+  const std::string& text = file.bytes;
   if (!ReadSourceMap(text, map, error)) {
     error = path + ": " + error;
     return false;

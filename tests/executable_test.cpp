@@ -261,14 +261,18 @@ TEST_F(WriteExecutablesTest, RejectedInputWritesNothing) {
 
 TEST_F(WriteExecutablesTest, UnusableFolderIsAnErrorAndLeavesNothing) {
   WriteFile(dir_ / "plain", {0});
-  const fs::path folders[] = {dir_ / "missing", dir_ / "plain" / "sub"};
-  for (const auto& folder : folders) {
+  const struct {
+    fs::path folder;
+    std::string cause;
+  } cases[] = {{dir_ / "missing", "No such file or directory"}, {dir_ / "plain" / "sub", "Not a directory"}};
+  for (const auto& c : cases) {
+    const fs::path& folder = c.folder;
     SCOPED_TRACE(folder.string());
     log_.clear();
     settings_.outputDir = folder.string();
     EXPECT_FALSE(zub::WriteExecutables(kSmallImage, settings_, log_));
-    EXPECT_EQ(Texts(log_),
-              (std::vector<std::string>{"Linked", "Unable to write file at " + folder.string()}));
+    EXPECT_EQ(Texts(log_), (std::vector<std::string>{"Linked", "Unable to write file myprojct.89z at " +
+                                                                   folder.string() + " (" + c.cause + ")"}));
     EXPECT_EQ(log_.messages.back().severity, zub::Severity::Error);
     EXPECT_EQ(Listing(dir_), std::set<std::string>{"plain"});
   }
@@ -283,21 +287,27 @@ TEST_F(WriteExecutablesTest, FailedReplaceKeepsOldFilesAndStops) {
   const Bytes old = {1, 2, 3};
   WriteFile(dir_ / "myprojct.9xz", old);
   EXPECT_FALSE(zub::WriteExecutables(kSmallImage, settings_, log_));
-  EXPECT_EQ(Texts(log_), (std::vector<std::string>{"Linked", "Unable to write file at " + dir_.string()}));
+  EXPECT_EQ(Texts(log_),
+            (std::vector<std::string>{"Linked", "Unable to write file myprojct.89z at " + dir_.string() +
+                                                    " (is a folder, not a file)"}));
   EXPECT_EQ(Listing(dir_), (std::set<std::string>{"myprojct.89z", "myprojct.9xz"}));
   EXPECT_EQ(Listing(dir_ / "myprojct.89z"), std::set<std::string>{"inside"});
   EXPECT_EQ(ReadFile(dir_ / "myprojct.9xz"), old);
 }
 
-TEST_F(WriteExecutablesTest, SecondFileFailingKeepsTheFirst) {
+// The files of one build are written all or none: when the second cannot
+// be, the first is not replaced either, and no temporary file stays.
+TEST_F(WriteExecutablesTest, SecondFileFailingWritesNeither) {
+  const Bytes old = {1, 2, 3};
+  WriteFile(dir_ / "myprojct.89z", old);
   fs::create_directory(dir_ / "myprojct.9xz");
   EXPECT_FALSE(zub::WriteExecutables(kSmallImage, settings_, log_));
   EXPECT_EQ(Texts(log_),
-            (std::vector<std::string>{"Linked", "myprojct.89z was successfully created at " + dir_.string(),
-                                      "Unable to write file at " + dir_.string()}));
+            (std::vector<std::string>{"Linked", "Unable to write file myprojct.9xz at " + dir_.string() +
+                                                    " (is a folder, not a file)"}));
   EXPECT_EQ(Listing(dir_), (std::set<std::string>{"myprojct.89z", "myprojct.9xz"}));
   EXPECT_TRUE(fs::is_directory(dir_ / "myprojct.9xz"));
-  ExpectReadableExecutable(dir_ / "myprojct.89z", CALC_TI89, "myprojct", kSmallImage);
+  EXPECT_EQ(ReadFile(dir_ / "myprojct.89z"), old);
 }
 
 }  // namespace

@@ -70,7 +70,9 @@ TEST(ProjectFileEdit, ChangedValuesAreRewrittenWhereTheyStand) {
       {"targets beside a comment", [](ProjectFile& p) { p.ti92p = true; },
        Replaced(game, "targets = [\"ti89\"]", "targets = [\"ti89\", \"ti92p\"]")},
       {"modules, comment after them kept",
-       [](ProjectFile& p) { p.modules = {"main.zub", "enemies.zub"}; },
+       [](ProjectFile& p) {
+         p.modules = {"main.zub", "enemies.zub"};
+       },
        Replaced(game, "modules = [\"main.zub\"]   #", "modules = [\"main.zub\", \"enemies.zub\"]   #")},
       {"a tile renamed and resized",
        [](ProjectFile& p) {
@@ -80,24 +82,25 @@ TEST(ProjectFileEdit, ChangedValuesAreRewrittenWhereTheyStand) {
        Replaced(game, "name = \"grass\"\nsize = 16", "name = \"meadow\"\nsize = 32")},
       {"a bitmap's picture", [](ProjectFile& p) { p.bitmaps[0].image = "pictures/title.png"; },
        Replaced(game, "image = \"art/title.png\"      #", "image = \"pictures/title.png\"      #")},
-      {"a tile removed with its empty line",
-       [](ProjectFile& p) { p.tiles.erase(p.tiles.begin()); },
+      {"a tile removed with its empty line", [](ProjectFile& p) { p.tiles.erase(p.tiles.begin()); },
        Replaced(game, "\n[[tile]]\nname = \"hero\"\nsize = 16\nimage = \"art/hero.png\"\n", "")},
-      {"the last tile removed, the comment after it kept",
-       [](ProjectFile& p) { p.tiles.pop_back(); },
+      {"the last tile removed, the comment after it kept", [](ProjectFile& p) { p.tiles.pop_back(); },
        Replaced(game, "\n[[tile]]\nname = \"grass\"\nsize = 16\nimage = \"art/grass.png\"\n", "")},
       {"a new tile after the last one",
-       [](ProjectFile& p) { p.tiles.push_back({"stone", 8, "pictures/stone.png", 0}); },
+       [](ProjectFile& p) {
+         p.tiles.push_back({"stone", 8, "pictures/stone.png", 0});
+       },
        Replaced(game, "image = \"art/grass.png\"\n",
                 "image = \"art/grass.png\"\n\n[[tile]]\nname = \"stone\"\nsize = 8\nimage = "
                 "\"pictures/stone.png\"\n")},
       {"a new bitmap after the only one",
-       [](ProjectFile& p) { p.bitmaps.push_back({"map", "pictures/map.png", 0}); },
+       [](ProjectFile& p) {
+         p.bitmaps.push_back({"map", "pictures/map.png", 0});
+       },
        Replaced(game, "image = \"art/title.png\"      # 160 x 100\n",
                 "image = \"art/title.png\"      # 160 x 100\n\n[[bitmap]]\nname = \"map\"\nimage = "
                 "\"pictures/map.png\"\n")},
-      {"an output folder after the last key",
-       [](ProjectFile& p) { p.output = "build"; },
+      {"an output folder after the last key", [](ProjectFile& p) { p.output = "build"; },
        Replaced(game, "# one module\n", "# one module\noutput = \"build\"\n")},
   };
   for (const Case& c : cases) {

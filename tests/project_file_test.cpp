@@ -4,6 +4,7 @@
 #include "translator/project_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -70,9 +71,59 @@ TEST(ProjectFile, TargetsChooseTheModels) {
   ASSERT_TRUE(one.ok());
   EXPECT_FALSE(one.project.ti89);
   EXPECT_TRUE(one.project.ti92p);
+  // No target would build nothing: that is an error, on the line of the key.
   const ProjectFileResult none = ParseProjectFile("modules=[\"a.zub\"]\ntargets=[]\n", "p");
-  ASSERT_TRUE(none.ok());
-  EXPECT_FALSE(none.project.ti89 || none.project.ti92p);
+  ASSERT_EQ(none.errors.size(), 1u);
+  EXPECT_EQ(FormatProjectFileError(none.errors[0]),
+            "p:2: 'targets' is empty: a project is built for \"ti89\", \"ti92p\" or both");
+}
+
+// The TOML parser follows dotted keys and nesting by recursion: a text
+// beyond the bounds is refused before it is parsed, with its line, however
+// deep it goes; the same shapes inside strings and comments are text.
+TEST(ProjectFile, KeysAndNestingTooDeepAreRefusedBeforeParsing) {
+  auto parts = [](int n, const std::string& part) {
+    std::string key = part;
+    for (int i = 1; i < n; ++i) key += "." + part;
+    return key;
+  };
+  const std::string head = "modules = [\"a.zub\"]\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string error;  // empty: parsed as TOML
+  } cases[] = {
+      {"a table header 35,000 deep", head + "[" + parts(35000, "a") + ".b]\n",
+       "p:2: not a project file: a key of more than 64 dotted parts: no key of a project file has that many"},
+      {"a dotted key", head + parts(100000, "k") + " = 1\n",
+       "p:2: not a project file: a key of more than 64 dotted parts: no key of a project file has that many"},
+      {"an inline table", head + "x = {" + parts(5000, "q") + " = 1}\n",
+       "p:2: not a project file: a key of more than 64 dotted parts: no key of a project file has that many"},
+      {"arrays", head + "x = " + std::string(100000, '[') + std::string(100000, ']') + "\n",
+       "p:2: not a project file: brackets nested more than 64 deep: no value of a project file is"},
+      {"arrays over lines", head + "x = [\n" + std::string(65, '[') + "\n",
+       "p:3: not a project file: brackets nested more than 64 deep: no value of a project file is"},
+      {"a long line", head + "comment = \"" + std::string(70000, 'c') + "\"\n",
+       "p:2: not a project file: a line longer than 65536 characters: no line of a project file is that "
+       "long"},
+      {"63 dots", head + "[" + parts(64, "a") + "]\n", ""},
+      {"dots and brackets in strings",
+       head + "comment = \"" + std::string(500, '.') + std::string(500, '[') + "\"\n", ""},
+      {"in a literal string", head + "comment = '" + std::string(500, '.') + "'\n", ""},
+      {"in a multi-line string", head + "comment = \"\"\"\n" + std::string(500, '{') + "\n\"\"\"\n", ""},
+      {"in a comment", head + "# " + std::string(500, '.') + "\n", ""},
+  };
+  for (const auto& c : cases) {
+    const ProjectFileResult r = ParseProjectFile(c.text, "p");
+    if (c.error.empty()) {
+      // Whatever TOML makes of it, no bound was met.
+      for (const auto& e : r.errors)
+        EXPECT_EQ(e.message.find("not a project file"), std::string::npos) << c.what;
+    } else {
+      ASSERT_EQ(r.errors.size(), 1u) << c.what;
+      EXPECT_EQ(FormatProjectFileError(r.errors[0]), c.error) << c.what;
+    }
+  }
 }
 
 TEST(ProjectFile, PathsAreTakenFromTheProjectFolder) {
@@ -215,6 +266,41 @@ TEST_F(ProjectFileOnDisk, UnreadableFilesAreReported) {
   const ProjectFileResult huge = LoadProjectFile(dir / "huge.zubproj");
   ASSERT_FALSE(huge.ok());
   EXPECT_NE(huge.errors[0].message.find("larger than"), std::string::npos);
+  // A pipe is refused from what it is, before it is opened: reading it
+  // would wait for a writer that never comes.
+  ASSERT_EQ(mkfifo((dir / "pipe.zubproj").c_str(), 0600), 0);
+  const ProjectFileResult pipe = LoadProjectFile(dir / "pipe.zubproj");
+  ASSERT_FALSE(pipe.ok());
+  EXPECT_EQ(pipe.errors[0].message, "is a named pipe, not a project file");
+  const ProjectFileResult device = LoadProjectFile("/dev/zero");
+  ASSERT_FALSE(device.ok());
+  EXPECT_EQ(device.errors[0].message, "is a character device, not a project file");
+}
+
+// Save writes through a link to the file it leads to, and never replaces
+// what is not a file.
+TEST_F(ProjectFileOnDisk, SaveWritesThroughALinkAndReplacesNoPipe) {
+  ProjectFile p;
+  p.modules = {"a.zub"};
+  std::ofstream(dir / "real.zubproj") << "old";
+  fs::create_symlink(dir / "real.zubproj", dir / "link.zubproj");
+  std::string error;
+  ASSERT_TRUE(SaveProjectFile(p, dir / "link.zubproj", error)) << error;
+  EXPECT_TRUE(fs::is_symlink(dir / "link.zubproj"));
+  EXPECT_EQ(LoadProjectFile(dir / "real.zubproj").project.modules, p.modules);
+  ASSERT_EQ(mkfifo((dir / "pipe.zubproj").c_str(), 0600), 0);
+  EXPECT_FALSE(SaveProjectFile(p, dir / "pipe.zubproj", error));
+  EXPECT_EQ(error, "cannot write " + (dir / "pipe.zubproj").string() + ": it is a named pipe, not a file");
+  EXPECT_TRUE(fs::is_fifo(dir / "pipe.zubproj"));
+}
+
+TEST_F(ProjectFileOnDisk, AProjectThatListsItselfSaysSo) {
+  std::ofstream(dir / "p.zubproj") << "name = \"p\"\nmodules = [\"main.zub\", \"./p.zubproj\"]\n";
+  const ProjectFileResult r = LoadProjectFile(dir / "p.zubproj");
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(FormatProjectFileError(r.errors[0]),
+            (dir / "p.zubproj").string() +
+                ":2: the project file lists itself as a module: 'modules' names the program's .zub files");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // project's settings, and every bad input reported with its file (and
 // line) while nothing is written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,19 +127,43 @@ TEST_F(ZubcProject, BadInputIsReportedAndNothingIsWritten) {
        "zubc: " + file +
            ": Invalid on-calculator name \"2fast\": use 1 to 8 characters, a letter first, then "
            "letters, digits or _"},
+      {"a key 35,000 parts deep", "[" + std::string(35000 * 2, '.').replace(0, 1, "a") + "]\n",
+       "[\"main.zub\"]", 2,
+       file + ":2: not a project file: a key of more than 64 dotted parts: no key of a project file has that "
+              "many"},
+      {"no target", "targets = []\n" + kItems, "[\"main.zub\"]", 2,
+       file + ":2: 'targets' is empty: a project is built for \"ti89\", \"ti92p\" or both"},
+      {"the project among its modules", kItems, "[\"main.zub\", \"game.zubproj\"]", 2,
+       file + ":1: the project file lists itself as a module: 'modules' names the program's .zub files"},
+      {"a module twice", kItems, "[\"main.zub\", \"./main.zub\"]", 2,
+       "zubc: " + file + ":1: the module game/./main.zub is given twice: a program names each module once"},
+      {"a pipe as a picture", "[[tile]]\nname = \"hero\"\nsize = 16\nimage = \"art/pipe.png\"\n",
+       "[\"main.zub\"]", 2,
+       file + ":2: the image art/pipe.png of the tile hero is a named pipe, not an image file"},
+      {"an empty picture", "[[tile]]\nname = \"hero\"\nsize = 16\nimage = \"art/empty.png\"\n",
+       "[\"main.zub\"]", 2,
+       file + ":2: the image art/empty.png of the tile hero is an empty file, not a PNG image"},
+      {"an executable over a picture",
+       "name = \"pic\"\n[[tile]]\nname = \"hero\"\nsize = 16\nimage = \"pic.89z\"\n", "[\"main.zub\"]", 2,
+       "zubc: " + file + ":1: the executable game/pic.89z would overwrite the picture game/pic.89z"},
       {"a name the program uses", kItems, "[\"main.zub\", \"more.zub\"]", 1,
        file + ":2: the tile name \"hero\" clashes with the procedure Hero: give the tile another name"},
   };
   Write("game/more.zub", "Procedure Hero\r\n");
+  ASSERT_EQ(mkfifo((dir / "game" / "art" / "pipe.png").c_str(), 0600), 0);
+  Write("game/art/empty.png", "");
+  fs::copy_file(dir / "game" / "art" / "hero.png", dir / "game" / "pic.89z");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Project(c.project, c.modules);
     const ZubcRun r = Zubc("-S game/listing.s " + file);
     EXPECT_EQ(r.status, c.status);
     EXPECT_NE(("\n" + r.err).find("\n" + c.message), std::string::npos) << r.err;
-    EXPECT_EQ(Executables(), std::vector<std::string>{});
+    // (the picture named like an executable is the only such file)
+    EXPECT_EQ(Executables(), std::vector<std::string>{"game/pic.89z"});
     EXPECT_FALSE(fs::exists(dir / "game" / "listing.s"));
   }
+  EXPECT_TRUE(fs::is_fifo(dir / "game" / "art" / "pipe.png"));
 }
 
 TEST_F(ZubcProject, AProjectIsBuiltOnItsOwn) {
@@ -148,6 +173,10 @@ TEST_F(ZubcProject, AProjectIsBuiltOnItsOwn) {
   EXPECT_NE(r.err.find("zubc: a project file is built on its own: zubc [options] game/game.zubproj"),
             std::string::npos)
       << r.err;
+  ASSERT_EQ(mkfifo((dir / "game" / "pipe.zubproj").c_str(), 0600), 0);
+  r = Zubc("game/pipe.zubproj");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("game/pipe.zubproj: is a named pipe, not a project file"), std::string::npos) << r.err;
   r = Zubc("game/none.zubproj");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("game/none.zubproj: no such file"), std::string::npos) << r.err;

@@ -1,6 +1,7 @@
 // The command-line compiler as a user runs it: exit status, messages, and
 // which files it leaves behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,16 +138,93 @@ TEST_F(Zubc, UnreadableFileIsAUsageError) {
   EXPECT_NE(r.err.find("cannot be read"), std::string::npos) << r.err;
 }
 
-TEST_F(Zubc, AFailedWriteLeavesNoPartialFile) {
+// What stands where an executable goes and is no file is found before
+// anything is compiled, and left as it is.
+TEST_F(Zubc, AnExecutablePathThatIsNoFileIsRefused) {
   const auto src = Write("hello.zub", kProgram);
-  // A folder where the TI-92 Plus file should go: that write must fail.
   fs::create_directories(dir / "out" / "myprojct.9xz");
-  const ZubcRun r = Zub("-o " + Out() + " " + src.string());
-  EXPECT_EQ(r.status, 1) << r.out << r.err;
-  EXPECT_NE(r.err.find("Unable to write file at "), std::string::npos) << r.err;
-  std::vector<std::string> want{"myprojct.89z", "myprojct.9xz"};
-  EXPECT_EQ(Outputs(), want);  // no temporary file left behind
+  const ZubcRun folder = Zub("-o " + Out() + " " + src.string());
+  EXPECT_EQ(folder.status, 2) << folder.out << folder.err;
+  EXPECT_NE(folder.err.find("the executable " + Out() + "/myprojct.9xz: is a folder, not a file"),
+            std::string::npos)
+      << folder.err;
+  EXPECT_EQ(folder.out.find("Compiling..."), std::string::npos);
+  EXPECT_EQ(Outputs(), std::vector<std::string>{"myprojct.9xz"});
   EXPECT_TRUE(fs::is_directory(dir / "out" / "myprojct.9xz"));
+  fs::remove(dir / "out" / "myprojct.9xz");
+  ASSERT_EQ(mkfifo((dir / "out" / "myprojct.89z").c_str(), 0600), 0);
+  const ZubcRun pipe = Zub("-o " + Out() + " " + src.string(), "timeout 20");
+  EXPECT_EQ(pipe.status, 2) << pipe.out << pipe.err;
+  EXPECT_NE(pipe.err.find("myprojct.89z: is a named pipe, not a file"), std::string::npos) << pipe.err;
+  EXPECT_TRUE(fs::is_fifo(dir / "out" / "myprojct.89z"));
+}
+
+// Modules, listings and maps that are no files: a pipe would block the
+// run for ever, a device would be replaced by a file.
+TEST_F(Zubc, InputsAndOutputsThatAreNoFilesAreRefused) {
+  const auto src = Write("hello.zub", kProgram);
+  const std::string pipe = (dir / "pipe").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  struct Case {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {pipe, "zubc: " + pipe + ": is a named pipe, not a module file"},
+      {"-S " + pipe + " " + src.string(), "zubc: -S " + pipe + ": is a named pipe, not a file"},
+      {"--map " + pipe + " " + src.string(), "zubc: --map " + pipe + ": is a named pipe, not a file"},
+      {"-S /dev/null " + src.string(), "zubc: -S /dev/null: is a character device, not a file"},
+      {"--map /dev/null " + src.string(), "zubc: --map /dev/null: is a character device, not a file"},
+  };
+  for (const auto& c : cases) {
+    const ZubcRun r = Zub("-o " + Out() + " " + c.args, "timeout 20");
+    EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << c.args << "\n" << r.err;
+    EXPECT_TRUE(Outputs().empty()) << c.args;
+  }
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// A listing given as a link to a file is written through the link.
+TEST_F(Zubc, AListingThroughALinkReplacesTheFileItLeadsTo) {
+  const auto src = Write("hello.zub", kProgram);
+  const auto target = Write("real.asm", "old\n");
+  fs::create_symlink(target, dir / "link.asm");
+  const ZubcRun r = Zub("-q -o " + Out() + " -S " + (dir / "link.asm").string() + " " + src.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir / "link.asm"));
+  EXPECT_NE(Slurp(target).find("_main:"), std::string::npos);
+}
+
+// No output may be an input of the run or another output.
+TEST_F(Zubc, NoOutputNamesAnInput) {
+  const auto weird = Write("weird.89z", kProgram);
+  const auto hello = Write("hello.zub", kProgram);
+  struct Case {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"--name weird -o " + dir.string() + " " + weird.string(),
+       "the executable " + weird.string() + " would overwrite the module " + weird.string()},
+      {"-o " + Out() + " " + hello.string() + " " + (dir / "." / "hello.zub").string(),
+       "hello.zub is given twice: a program names each module once"},
+  };
+  for (const auto& c : cases) {
+    const ZubcRun r = Zub(c.args);
+    EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.out.find("Compiling..."), std::string::npos);
+  }
+  EXPECT_EQ(Slurp(weird), kProgram);
+}
+
+TEST_F(Zubc, NoTargetIsAnError) {
+  const auto src = Write("hello.zub", kProgram);
+  const ZubcRun r = Zub("--no-ti89 --no-ti92p -o " + Out() + " " + src.string());
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_NE(r.err.find("No target: choose the TI-89, the TI-92 Plus or both"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("COMPILATION SUCCEED"), std::string::npos) << r.out;
+  EXPECT_TRUE(Outputs().empty());
 }
 
 // The process may use at most this much memory when the sanitizers, which
@@ -199,7 +277,7 @@ TEST_F(Zubc, HostileInputIsRefusedEarly) {
     int status;
     std::string message;
   } cases[] = {
-      {"/dev/zero", 2, "/dev/zero: is larger than 2 MB"},
+      {"/dev/zero", 2, "/dev/zero: is a character device, not a module file"},
       {big, 2, big + ": is larger than 2 MB"},
       {"/proc/self/mem", 2, "/proc/self/mem: cannot be read"},
       {(dir / "deep.zub").string(), 1, "deep.zub:3: Line too long: at most 32767 characters"},
@@ -284,11 +362,19 @@ TEST_F(ZubcListing, ReplacesTheOldListingOnlyByACompleteOne) {
   const std::string old = "old listing\r\n";
   std::ofstream(Listing(), std::ios::binary) << old;
 
+  // Executables of an earlier build: the run that fails on its last
+  // output leaves them too.
+  const std::string oldExecutable = "old executable";
+  std::ofstream(dir / "out" / "myprojct.89z", std::ios::binary) << oldExecutable;
+  std::ofstream(dir / "out" / "myprojct.9xz", std::ios::binary) << oldExecutable;
+
   const std::string args = "-q -o " + Out() + " -S " + Listing().string() + " " + src.string();
   const ZubcRun cut = Zub(args, "trap '' XFSZ; prlimit --fsize=4096");
   EXPECT_EQ(cut.status, 1) << cut.err;
   EXPECT_NE(cut.err.find("cannot write the listing to "), std::string::npos) << cut.err;
   EXPECT_EQ(Slurp(Listing()), old);
+  EXPECT_EQ(Slurp(dir / "out" / "myprojct.89z"), oldExecutable);
+  EXPECT_EQ(Slurp(dir / "out" / "myprojct.9xz"), oldExecutable);
   EXPECT_TRUE(Leftovers(dir / "out").empty());
 
   const ZubcRun full = Zub(args);

@@ -81,7 +81,13 @@ class ModulesOnce : public ModuleSource {
 
 }  // namespace
 
-bool Compiler::Compile(ModuleSource& modules, const ProjectSettings& settings, const ProjectItems& items) {
+std::string CheckTargets(const ProjectSettings& settings) {
+  if (settings.ti89 || settings.ti92p) return {};
+  return "No target: choose the TI-89, the TI-92 Plus or both, or nothing would be written";
+}
+
+bool Compiler::Compile(ModuleSource& modules, const ProjectSettings& settings, const ProjectItems& items,
+                       OutputBatch* outputs) {
   if (compiling_) return false;
   log_.clear();
   translated_ = false;
@@ -131,7 +137,7 @@ bool Compiler::Compile(ModuleSource& modules, const ProjectSettings& settings, c
     log_.error("Assembly FAILED: " + std::to_string(assembly.errorCount) + " error(s), no file written");
     return false;
   }
-  return WriteExecutables(assembly.image, settings, log_);
+  return WriteExecutables(assembly.image, settings, log_, outputs);
 }
 
 }  // namespace zub

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "assembler/output_batch.h"
 #include "assembler/source_map.h"
 #include "translator/compiler_state.h"
 #include "translator/message_log.h"
@@ -19,9 +20,10 @@ class Compiler {
   // Translates, assembles and writes the executables that the settings ask
   // for, with the data of the project's tiles and bitmaps. True when they
   // were written. A call made while a compilation runs does nothing and
-  // returns false.
+  // returns false. With `outputs`, the executables are only staged in that
+  // batch, for the caller to commit with the other files of its run.
   bool Compile(ModuleSource& modules, const ProjectSettings& settings,
-               const ProjectItems& items = CompilerState::NoItems());
+               const ProjectItems& items = CompilerState::NoItems(), OutputBatch* outputs = nullptr);
 
   // The assembly listing of the last compilation (complete once translation
   // succeeded).
@@ -38,6 +40,10 @@ class Compiler {
   std::string asmListing_;
   SourceMap sourceMap_;
 };
+
+// What is wrong with the targets: none chosen, so a compilation would
+// write nothing; an empty text when there is one at least.
+std::string CheckTargets(const ProjectSettings& settings);
 
 // What is wrong with the settings (invalid name, a comment that cannot be
 // stored), or an empty text when they can be used.

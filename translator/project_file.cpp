@@ -7,6 +7,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "assembler/output_batch.h"
+#include "translator/input_file.h"
+#include "translator/toml_bounds.h"
 #include "translator/toml_text.h"
 
 namespace zub {
@@ -92,6 +95,7 @@ class Reader {
         }
       if (!known) Fail(entry, "unknown target \"" + name + "\": the targets are \"ti89\" and \"ti92p\"");
     }
+    if (list->empty()) Fail(node, "'targets' is empty: a project is built for \"ti89\", \"ti92p\" or both");
   }
 
   void ReadModules(const toml::node& node) {
@@ -188,6 +192,10 @@ std::string FormatProjectFileError(const ProjectFileError& error) {
 // project file := TOML document with the keys above (see the header)
 ProjectFileResult ParseProjectFile(std::string_view text, const std::string& fileName) {
   Reader reader(fileName);
+  if (const TomlShapeProblem shape = CheckTomlShape(text); shape.line > 0) {
+    reader.Fail(shape.line, "not a project file: " + shape.message);
+    return std::move(reader.result);
+  }
   toml::table top;
   try {
     top = toml::parse(text, fileName);
@@ -207,19 +215,33 @@ ProjectFileResult LoadProjectFile(const fs::path& path) {
     result.errors.push_back({name, 0, message});
     return result;
   };
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return failed("is a folder, not a project file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return failed(fs::exists(path, ec) ? "cannot be read" : "no such file");
-  std::string text;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxProjectFileBytes)
+  InputFile file = ReadInputFile(path, kMaxProjectFileBytes);
+  switch (file.problem) {
+    case InputProblem::kNone:
+      break;
+    case InputProblem::kMissing:
+      return failed("no such file");
+    case InputProblem::kFolder:
+      return failed("is a folder, not a project file");
+    case InputProblem::kNotRegular:
+      return failed("is " + file.kind + ", not a project file");
+    case InputProblem::kUnreadable:
+      return failed("cannot be read");
+    case InputProblem::kTooLarge:
       return failed("larger than " + std::to_string(kMaxProjectFileBytes >> 20) + " MB: not a project file");
   }
-  if (in.bad()) return failed("cannot be read");
-  return ParseProjectFile(text, name);
+  ProjectFileResult result = ParseProjectFile(file.bytes, name);
+  // The project file's own TOML would be read as the program's text.
+  for (const auto& module : result.project.modules) {
+    std::error_code ec;
+    if (fs::equivalent(ProjectRelativePath(path, module), path, ec) && !ec) {
+      result.errors.push_back({name, result.project.modulesLine,
+                               "the project file lists itself as a module: 'modules' names the program's "
+                               ".zub files"});
+      break;
+    }
+  }
+  return result;
 }
 
 std::string ProjectFileText(const ProjectFile& project) {
@@ -248,25 +270,18 @@ std::string ProjectFileText(const ProjectFile& project) {
 
 bool SaveProjectFile(const ProjectFile& project, const fs::path& path, std::string& error) {
   const std::string text = ProjectFileText(project);
-  fs::path temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (out) out.flush();
-    if (!out) {
-      error = "cannot write " + temporary.string();
-      out.close();
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return false;
-    }
+  // Written beside the file and renamed over it (through a link, to the
+  // file it leads to); what is not a file is never replaced.
+  if (const std::string problem = OutputPathProblem(path); !problem.empty()) {
+    error = "cannot write " + path.string() + ": it " + problem;
+    return false;
   }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    error = "cannot replace " + path.string() + " (" + ec.message() + ")";
-    fs::remove(temporary, ec);
+  OutputBatch batch;
+  std::string cause, failed;
+  if (!batch.Stage(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), {},
+                   cause) ||
+      !batch.Commit(nullptr, failed, cause)) {
+    error = "cannot write " + path.string() + " (" + cause + ")";
     return false;
   }
   return true;

@@ -18,6 +18,7 @@
 #include "ide/help_commands.h"
 #include "ide/tests/ide_test_support.h"
 #include "ide/welcome_dialog.h"
+#include "zub_version.h"
 
 namespace zub::ide::test {
 
@@ -53,13 +54,16 @@ class DialogsTest : public QObject {
     for (QAction* action : ide.window().menuBar()->actions())
       bar.append(action->menu()->objectName() + " " + action->text());
     QCOMPARE(bar, QStringList({"mnuFile &File", "mnuEdit &Edit", "mnuView &View", "mnuBuild Build",
-                               "mnuWindow &Window", "mnuHelp &Help"}));
+                               "mnuTools &Tools", "mnuWindow &Window", "mnuHelp &Help"}));
     QCOMPARE(
         Entries(ide.window().menu("mnuEdit")),
         QStringList({"mnuUndo &Undo", "mnuRedo Redo", "mnuEditBar0 -", "mnuEditCut Cu&t", "mnuEditCopy &Copy",
                      "mnuEditPaste &Paste", "mnusepar -", "mnu_search Search", "mnu_replace Replace"}));
     QCOMPARE(Entries(ide.window().menu("mnuBuild")),
-             QStringList({"mnuProp Output Properties", "mnuCompile Compile", "mnuRun Run"}));
+             QStringList({"mnuProp Output Properties", "mnuCompile Compile", "mnuRun Run",
+                          "mnuBuildBarSend -", "mnuSend Send to Calculator", "mnuSendRun Send and Run"}));
+    QCOMPARE(Entries(ide.window().findChild<QMenu*>("mnuTools")),
+             QStringList({"mnuLinkSettings &Link Settings...", "mnuCalcScreen Calculator &Screen"}));
     QCOMPARE(Entries(ide.window().menu("mnuWindow")),
              QStringList({"mnuWindowCascade &Cascade", "mnuWindowTileHorizontal Tile &Horizontal",
                           "mnuWindowTileVertical Tile &Vertical", "mnuWindowArrangeIcons &Arrange Icons"}));
@@ -156,6 +160,24 @@ class DialogsTest : public QObject {
     QVERIFY(stayedOpen);
     QVERIFY2(message.startsWith("Invalid on-calculator name \"9lives\""), qPrintable(message));
     QCOMPARE(ide.window().outputProperties().name, std::string("lives9"));
+
+    // No calculator at all would build nothing: refused the same way.
+    message.clear();
+    stayedOpen = false;
+    WhenModal([&](QWidget* dialog) {
+      Child<QCheckBox>(dialog, "Check1")->setChecked(false);
+      Child<QCheckBox>(dialog, "Check2")->setChecked(false);
+      AnswerMessageBox(QMessageBox::Ok, &message);
+      Child<QPushButton>(dialog, "Command1")->click();
+      stayedOpen = dialog->isVisible();
+      Child<QCheckBox>(dialog, "Check2")->setChecked(true);
+      Child<QPushButton>(dialog, "Command1")->click();
+    });
+    ide.window().action("mnuProp")->trigger();
+    QVERIFY(stayedOpen);
+    QVERIFY2(message.startsWith("No target: choose the TI-89, the TI-92 Plus or both"), qPrintable(message));
+    QVERIFY(!ide.window().outputProperties().ti89);
+    QVERIFY(ide.window().outputProperties().ti92p);
   }
 
   void about() {

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include "ide/module_file.h"
 #include "ide/source_editor.h"
 #include "ide/tests/ide_test_support.h"
 
@@ -311,6 +312,89 @@ class FileCommandsTest : public QObject {
     Ide ide;
     for (int i = 1; i <= 3; ++i) QVERIFY(!ide.window().action(QString("mnuFileMRU%1").arg(i))->isVisible());
     QVERIFY(!ide.window().action("mnuFileBar3")->isVisible());
+  }
+
+  // A file changed by another program while its window is open: the window
+  // offers to read it again, or to keep its own text, which Save then
+  // writes without asking again.
+  void changeOnDiskIsOffered() {
+    Ide ide;
+    WriteBytes(ide.path("a.zub"), "' first\r\n");
+    ModuleWindow* a = ide.window().fileCommands().openFile(ide.path("a.zub"));
+    QVERIFY(ide.window().fileCommands().watcher().files().contains(ide.path("a.zub")));
+    QString question;
+    AnswerMessageBox(QMessageBox::Yes, &question);
+    WriteBytes(ide.path("a.zub"), "' from another program\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!question.isEmpty(), 10000);
+    QVERIFY(question.contains("a.zub has been changed by another program"));
+    QTRY_COMPARE(a->text(), QByteArray("' from another program\r\n"));
+    QVERIFY(!a->isModified());
+
+    // Keep: the window's text stays, marked as changed; Save writes it.
+    a->editor()->append("x = 1\r\n");
+    question.clear();
+    AnswerMessageBox(QMessageBox::No, &question);
+    // Replaced by a rename, as editors save: the new file is watched too.
+    WriteBytes(ide.path("b.tmp"), "' third\r\n");
+    QVERIFY(QFile::remove(ide.path("a.zub")) && QFile::rename(ide.path("b.tmp"), ide.path("a.zub")));
+    QTRY_VERIFY_WITH_TIMEOUT(!question.isEmpty(), 10000);
+    QVERIFY(question.contains("lose the changes made here"));
+    QVERIFY(a->text().endsWith("x = 1\r\n"));
+    QVERIFY(a->isModified());
+    {
+      NoDialogExpected noDialog;
+      ide.window().action("mnuFileSave")->trigger();
+      QCOMPARE(noDialog.shown(), 0);
+    }
+    QCOMPARE(ReadBytes(ide.path("a.zub")), a->text());
+    // The window's own save asks nothing.
+    NoDialogExpected noDialog;
+    a->editor()->append("y = 2\r\n");
+    ide.window().action("mnuFileSave")->trigger();
+    QTest::qWait(300);
+    QCOMPARE(noDialog.shown(), 0);
+  }
+
+  // Save over a file that changed on disk since it was read asks first;
+  // Cancel leaves the other program's text in the file.
+  void saveOverAChangedFileAsks() {
+    Ide ide;
+    WriteBytes(ide.path("a.zub"), "' first\r\n");
+    ModuleWindow* a = ide.window().fileCommands().openFile(ide.path("a.zub"));
+    a->editor()->append("' mine\r\n");
+    // Changed, and saved before the watcher's news arrives.
+    WriteBytes(ide.path("a.zub"), "' theirs\r\n");
+    QString question;
+    AnswerMessageBox(QMessageBox::Cancel, &question);
+    QVERIFY(!ide.window().fileCommands().saveWindow(*a));
+    QVERIFY(question.contains("changed by another program since it was read here"));
+    QCOMPARE(ReadBytes(ide.path("a.zub")), QByteArray("' theirs\r\n"));
+    AnswerMessageBox(QMessageBox::Save);
+    QVERIFY(ide.window().fileCommands().saveWindow(*a));
+    QCOMPARE(ReadBytes(ide.path("a.zub")), a->text());
+    // Let the watcher's news of these writes pass: no question follows.
+    NoDialogExpected noDialog;
+    QTest::qWait(300);
+    QCOMPARE(noDialog.shown(), 0);
+  }
+
+  // A pipe or a device is no module: Open says so at once instead of
+  // waiting for a writer, and Save never replaces one.
+  void pipesAreNeitherOpenedNorReplaced() {
+    Ide ide;
+    const QString pipe = ide.path("pipe.zub");
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QString message;
+    AnswerMessageBox(QMessageBox::Ok, &message);
+    QCOMPARE(ide.window().fileCommands().openFile(pipe), nullptr);
+    QCOMPARE(message, QString("Cannot open %1: it is a named pipe, not a file").arg(pipe));
+    QString error;
+    QVERIFY(!WriteModuleFile(pipe, "' x\r\n", error));
+    QCOMPARE(error, QString("Cannot save %1: it is a named pipe, not a file").arg(pipe));
+    QVERIFY(!WriteModuleFile("/dev/null", "' x\r\n", error));
+    QCOMPARE(error, QString("Cannot save /dev/null: it is a character device, not a file"));
+    QFileInfo info(pipe);
+    QVERIFY(!info.isFile() && info.exists());
   }
 };
 

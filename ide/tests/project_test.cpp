@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "ide/app_paths.h"
@@ -178,6 +179,57 @@ class ProjectTest : public QObject {
     QVERIFY2(message.startsWith(ide.path("bad.zubproj") + ":"), qPrintable(message));
     QCOMPARE(main.moduleWindows(), QList<ModuleWindow*>{open});
     QVERIFY(main.projectFile().isEmpty());
+  }
+
+  // A project file whose keys nest deeper than any project's is refused
+  // before the TOML parser, which would follow them until the stack ends.
+  void deepKeysAreRefused() {
+    Ide ide;
+    MainWindow& main = ide.window();
+    QByteArray deep = "modules = [\"a.zub\"]\n[a";
+    for (int i = 0; i < 35000; ++i) deep += ".a";
+    WriteBytes(ide.path("deep.zubproj"), deep + "]\n");
+    QString message;
+    AnswerMessageBox(QMessageBox::Ok, &message);
+    QVERIFY(!main.projectCommands().openProject(ide.path("deep.zubproj")));
+    QVERIFY2(message.startsWith(ide.path("deep.zubproj") + ":2: not a project file: a key of more than 64"),
+             qPrintable(message));
+    QVERIFY(main.projectFile().isEmpty());
+  }
+
+  // The pictures are read while the window goes on handling its events;
+  // a Compile asked for meanwhile does nothing, and the menu says so.
+  void picturesAreReadWhileTheWindowAnswers() {
+    Ide ide;
+    MainWindow& main = ide.window();
+    QVERIFY(main.projectCommands().openProject(CopySpriteGame(ide.path("game"))));
+    bool handled = false, secondCompile = true, compileEnabled = true;
+    QTimer::singleShot(0, &main, [&] {
+      handled = true;
+      compileEnabled = main.action("mnuCompile")->isEnabled();
+      secondCompile = main.buildCommands().compile();
+    });
+    QVERIFY(main.buildCommands().compile());
+    QVERIFY(handled);
+    QVERIFY(!secondCompile);
+    QVERIFY(!compileEnabled);
+    QVERIFY(main.action("mnuCompile")->isEnabled());
+    QCOMPARE(main.outputWindow()->lines().last(),
+             QString("sprites.89z was successfully created at %1").arg(ide.path("game")));
+  }
+
+  // No calculator chosen: the compilation fails and says why.
+  void noTargetFails() {
+    Ide ide;
+    MainWindow& main = ide.window();
+    QVERIFY(main.projectCommands().openProject(CopySpriteGame(ide.path("game"))));
+    main.outputProperties().ti89 = main.outputProperties().ti92p = false;
+    QVERIFY(!main.buildCommands().compile());
+    QCOMPARE(main.outputWindow()->lines(),
+             (QStringList{"Compiling...",
+                          "No target: choose the TI-89, the TI-92 Plus or both, or nothing would be written",
+                          "Compilation FAILED.."}));
+    QVERIFY(!QFile::exists(ide.path("game/sprites.89z")));
   }
 
   // Cancelling the question about unsaved text keeps the program as it was.

@@ -48,9 +48,15 @@ std::vector<BadFile> BadFiles() {
   auto signature = ValidFile();
   signature[2] = 'X';
   cases.push_back({"bad signature", signature, "signature"});
-  auto type = ValidFile();
-  type[0x48] = 0x0C;  // a string variable
-  cases.push_back({"not a program", type, "not an assembly program"});
+  // Other variable types, named in hexadecimal as the calculator's own
+  // documentation names them.
+  for (const auto& [kind, reason] :
+       {std::pair<std::uint8_t, const char*>{0x0C, "assembly program variable (type 0x0C)"},
+        {0x33, "not an assembly program variable (type 0x33)"}}) {
+    auto type = ValidFile();
+    type[0x48] = kind;
+    cases.push_back({"not a program", type, reason});
+  }
   auto extra = ValidFile();
   extra.push_back(0);
   cases.push_back({"trailing byte", extra, "sizes do not match"});

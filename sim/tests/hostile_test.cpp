@@ -2,12 +2,14 @@
 // fill the disk or destroy files: each gets one clear message and exit 1 or
 // 2, and nothing is read, written or replaced beyond what it may.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "assembler/executable.h"
+#include "assembler/source_map.h"
 #include "sim/loader.h"
 #include "sim/tests/sim_test_util.h"
 
@@ -77,7 +79,7 @@ TEST(Hostile, InputsThatAreNoProgramFilesAreRefused) {
   const Case cases[] = {
       {folder, "is a folder"},
       {"/proc/self/mem", "cannot read the file"},
-      {"/dev/zero", "too long for a calculator program file"},
+      {"/dev/zero", "is a character device, not a program file"},
       {tooLong, "too long for a calculator program file"},
   };
   for (const auto& c : cases) {
@@ -118,6 +120,78 @@ TEST(Hostile, ScreenMayNotNameTheProgramOrAFolder) {
   const auto run = RunZubsim({program, "--screen", path.parent_path().string()});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("is a folder"), std::string::npos) << run.err;
+}
+
+// Every file of the run is safe from the pictures: the source map, the
+// modules it names, the executable of the other model beside the program,
+// a device or a pipe, any file that is not a picture, and the other
+// picture of the same run.
+TEST(Hostile, PicturesReplaceNoFileOfTheRun) {
+  const std::string program = WriteProgram("prog", AssembleListing(kReturn));
+  const fs::path folder = fs::path(program).parent_path();
+  const std::string module = (folder / "main.zub").string();
+  const std::string moduleText = "Procedure MAIN:\r\n";
+  std::ofstream(module, std::ios::binary) << moduleText;
+  // A map of this program that names the module.
+  SourceMap map;
+  map.modules = {module};
+  map.add(0, 0, 1);
+  map.add(2, -1, 0);
+  const auto image = AssembleListing(kReturn);
+  map.imageSize = static_cast<std::uint32_t>(image.size());
+  map.imageCrc = Crc32(image);
+  const std::string mapFile = (folder / "prog.map").string();
+  std::ofstream(mapFile, std::ios::binary) << WriteSourceMap(map);
+  const std::string other = (folder / "prog.9xz").string();
+  std::ofstream(other, std::ios::binary) << "the TI-92 Plus program";
+  const std::string notes = (folder / "notes.txt").string();
+  std::ofstream(notes, std::ios::binary) << "not a picture";
+  const std::string pipe = (folder / "pipe.png").string();
+  fs::remove(pipe);
+  fs::remove(folder / "x-dark.png");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--screen", mapFile}, "--screen " + mapFile + " names the source map " + mapFile},
+      {{"--map", mapFile, "--screen", mapFile}, "--screen " + mapFile + " names the source map " + mapFile},
+      {{"--screen", module}, "--screen " + module + " names the module " + module},
+      {{"--screen", other}, "--screen " + other + " names the executable " + other},
+      {{"--screen", notes},
+       "--screen " + notes + " is there already and is not a PNG image: only a picture is replaced"},
+      {{"--screen", "/dev/null"}, "--screen /dev/null is a character device, not a file"},
+      {{"--screen", pipe}, "--screen " + pipe + " is a named pipe, not a file"},
+      {{"--screen", (folder / "x-dark.png").string(), "--planes", (folder / "x").string()},
+       "--planes " + (folder / "x-dark.png").string() + " names the --screen picture too"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {program};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto run = RunZubsim(args);
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_EQ(run.out, "") << c.message;
+    EXPECT_EQ(run.err, "zubsim: " + c.message + "\n");
+  }
+  std::ifstream in(module, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), moduleText);
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_FALSE(fs::exists(folder / "x-dark.png"));
+}
+
+// A program or a map that is a pipe is refused from what it is: reading it
+// would wait for a writer that never comes.
+TEST(Hostile, APipeIsNeverWaitedOn) {
+  const std::string program = WriteProgram("prog", AssembleListing(kReturn));
+  const std::string pipe = (fs::path(program).parent_path() / "pipe.89z").string();
+  fs::remove(pipe);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const auto run = RunZubsim({pipe});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "zubsim: " + pipe + ": is a named pipe, not a program file\n");
+  const auto map = RunZubsim({program, "--map", pipe});
+  EXPECT_EQ(map.status, 2);
+  EXPECT_EQ(map.err, "zubsim: --map " + pipe + ": is a named pipe, not a map file\n");
 }
 
 // --planes PREFIX writes PREFIX-dark.png and PREFIX-light.png: neither may

@@ -1,7 +1,7 @@
 // What the processor does that a program must learn about before it goes to
 // the calculator, each run by zubsim: odd addresses, words that are no
 // instruction, code changed after it ran, the step limit, the stack running
-// into the system area, STOP and user mode.
+// into the system area or below address 0, and user mode.
 #include <gtest/gtest.h>
 
 #include "sim/tests/sim_test_util.h"
@@ -105,8 +105,7 @@ TEST(ProcessorFaults, StepLimitBoundsEveryRun) {
   const char* sources[] = {
       "loop:\tbra.s loop\n",
       "loop:\tdbra d0,loop\n\tbra.s loop\n",
-      "loop:\tstop #0x2000\n\tbra.s loop\n",
-      "\tmove.w #0x2000,sr\nloop:\tnop\n\tbra.s loop\n",
+      "loop:\tmove.w sr,d0\n\tnop\n\tbra.s loop\n",
       "loop:\tmovem.l d0-d7/a0-a6,-(sp)\n\tmovem.l (sp)+,d0-d7/a0-a6\n\tbra.s loop\n",
   };
   for (const char* source : sources) {
@@ -132,19 +131,62 @@ TEST(ProcessorFaults, EndlessRecursionOverflowsTheStack) {
   EXPECT_EQ(run.lastLine().rfind("Error: write to protected memory at 0x000100 (4 bytes)", 0), 0u) << run.out;
 }
 
-TEST(ProcessorFaults, StopAndUserModeSayWhatHappened) {
+// A program runs in user mode, as the calculator's operating system starts
+// it: an instruction of supervisor mode ends the run there as it faults on
+// the calculator (STOP included, masked or not).
+TEST(ProcessorFaults, ProgramsRunInUserMode) {
   const FaultCase cases[] = {
-      {"STOP masked", "\tstop #0x2700\n\trts\n",
-       "Error: STOP with interrupts masked (level 7): the processor waits for an interrupt that never comes "
-       "at "},
-      {"STOP in user mode", "\tmove.w #0x0000,sr\n\tstop #0x2000\n",
-       "Error: privilege violation: the instruction is allowed in supervisor mode only at "},
-      {"user mode, then a privileged instruction", "\tandi.w #0xDFFF,sr\n\tmove.w #0x2700,sr\n",
-       "Error: privilege violation: the instruction is allowed in supervisor mode only at "},
+      {"STOP masked", "\tstop #0x2700\n\trts\n", "Error: privilege violation: "},
+      {"STOP", "\tstop #0x2000\n\trts\n", "Error: privilege violation: "},
+      {"move to SR", "\tmove.w #0x2700,sr\n\trts\n", "Error: privilege violation: "},
+      {"andi to SR", "\tandi.w #0xDFFF,sr\n\trts\n", "Error: privilege violation: "},
+      {"ori to SR", "\tori.w #0x0700,sr\n\trts\n", "Error: privilege violation: "},
+      {"move to USP", "\tmove.l a0,usp\n\trts\n", "Error: privilege violation: "},
+      {"RTE", "\trte\n", "Error: privilege violation: "},
   };
   ExpectFaults(std::begin(cases), std::end(cases));
-  const auto run = RunGnu("\tandi.w #0xDFFF,sr\n\tmove.w #0x2700,sr\n");
-  EXPECT_NE(run.lastLine().find("(in user mode)"), std::string::npos) << run.out;
+  for (const auto& c : cases) {
+    const auto run = RunGnu(c.source);
+    EXPECT_NE(run.lastLine().find("the instruction is allowed in supervisor mode only at "),
+              std::string::npos)
+        << c.what << ": " << run.out;
+    EXPECT_EQ(run.lastLine().find("mode)"), std::string::npos) << c.what << ": " << run.out;
+  }
+  // What the program reads of the status register (MOVE from SR is allowed
+  // in user mode on the 68000): the S bit clear, no interrupt masked.
+  const auto run = RunGnu(
+      "\tmove.w sr,d0\n"
+      "\tandi.w #0x2700,d0\n"
+      "\tbne.s bad\n"
+      "\tpea ok(pc)\n"
+      "\tbra.s draw\n"
+      "bad:\tpea no(pc)\n"
+      "draw:\tmove.l (sp)+,a0\n"
+      "\tmove.w #1,-(sp)\n\tmove.l a0,-(sp)\n\tclr.l -(sp)\n"
+      "\tmove.l 0xc8,a4\n\tmove.l 0x6A4(a4),a4\n\tjsr (a4)\n"
+      "\tlea 10(sp),sp\n"
+      "\trts\n"
+      "ok:\t.asciz \"user\"\n"
+      "no:\t.asciz \"supervisor\"\n"
+      "\t.even\n");
+  EXPECT_EQ(run.out, "DrawStr 0 0 \"user\"\nEnd: program returned\n") << run.err;
+}
+
+// A frame larger than the whole stack takes the stack pointer below
+// address 0: the first push there is a stack overflow, not a write to an
+// address that happens to be unmapped.
+TEST(ProcessorFaults, AFrameLargerThanTheStackOverflowsIt) {
+  const FaultCase cases[] = {
+      {"link", "\tlink a6,#-30000\n\tmove.w d0,-(sp)\n\tunlk a6\n\trts\n",
+       "Error: stack overflow: the stack grew down past address 0, to 0xFF"},
+      {"lea", "\tlea -30000(sp),sp\n\tclr.l (sp)\n\tlea 30000(sp),sp\n\trts\n",
+       "Error: stack overflow: the stack grew down past address 0, to 0xFF"},
+      {"a local in the system area", "\tlink a6,#-30000\n\tclr.w -18000(a6)\n\tunlk a6\n\trts\n",
+       "Error: stack overflow: the stack grew down past address 0, to 0xFF"},
+      {"a read", "\tlink a6,#-30000\n\tmove.w -29000(a6),d0\n\tunlk a6\n\trts\n",
+       "Error: stack overflow: the stack grew down past address 0, to 0xFF"},
+  };
+  ExpectFaults(std::begin(cases), std::end(cases));
 }
 
 }  // namespace
