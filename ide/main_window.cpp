@@ -91,7 +91,9 @@ MainWindow::~MainWindow() {
   delete live_;  // waits for a check that runs
   live_ = nullptr;
   disconnect(mdi_, nullptr, this, nullptr);
-  qDeleteAll(mdi_->subWindowList());
+  // Every sub-window, also those closed windows that left the area's list:
+  // their destroyed signals reach commands that still ask this window.
+  qDeleteAll(mdi_->findChildren<QMdiSubWindow*>());
   delete menus_;
 }
 
