@@ -208,6 +208,11 @@ class DebugTest : public QObject {
     RunWindow* run = main.buildCommands().runWindow();
     WaitForPause(debug, run);
     QCOMPARE(debug.snapshot().frames[0].line, 5);
+    // Step Out of MAIN has nowhere to go: the program stays where it is.
+    debug.stepOutAction()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(debug.paused(), kWait);
+    QCOMPARE(debug.snapshot().frames[0].line, 5);
+    QVERIFY(run->liveRun().debugPaused());
     QVERIFY(!debug.variables()->restartButton()->isVisible());
     window->editor()->insertAt("  ", 6, 0);
     QVERIFY(debug.outOfDate());
