@@ -6,13 +6,16 @@
 //
 //   build/debug_bench
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "sim/debugger.h"
+#include "sim/live_run.h"
 #include "sim/loader.h"
 #include "sim/machine.h"
 #include "translator/compiler.h"
@@ -26,25 +29,25 @@ using namespace zub::sim;
 // A hot loop in MAIN; Never is compiled right after it (the same page of
 // code) and never called: its lines carry the breakpoints.
 constexpr const char* kProgram =
-    "Public Total as Long\r\n"                      // 1
-    "Function Work(n as Long) as Long\r\n"          // 2
-    "  Local s as Long\r\n"                         // 3
-    "  Local k as Long\r\n"                         // 4
-    "  s = 0\r\n"                                   // 5
-    "  For k = 1 To n\r\n"                          // 6
-    "    s = s + k * 3 - k / 7\r\n"                 // 7
-    "  Next\r\n"                                    // 8
-    "  Return s\r\n"                                // 9
-    "Procedure Never\r\n"                           // 10
-    "  Total = 1\r\n"                               // 11
-    "  Total = 2\r\n"                               // 12
-    "  Total = 3\r\n"                               // 13
-    "Procedure MAIN\r\n"                            // 14
-    "  Local i as Integer\r\n"                      // 15
-    "  For i = 1 To 2000\r\n"                       // 16
-    "    Total = Total + Work(200)\r\n"             // 17
-    "  Next\r\n"                                    // 18
-    "  Locate 1, 1, \"t=\" & Total, 1\r\n";         // 19
+    "Public Total as Long\r\n"               // 1
+    "Function Work(n as Long) as Long\r\n"   // 2
+    "  Local s as Long\r\n"                  // 3
+    "  Local k as Long\r\n"                  // 4
+    "  s = 0\r\n"                            // 5
+    "  For k = 1 To n\r\n"                   // 6
+    "    s = s + k * 3 - k / 7\r\n"          // 7
+    "  Next\r\n"                             // 8
+    "  Return s\r\n"                         // 9
+    "Procedure Never\r\n"                    // 10
+    "  Total = 1\r\n"                        // 11
+    "  Total = 2\r\n"                        // 12
+    "  Total = 3\r\n"                        // 13
+    "Procedure MAIN\r\n"                     // 14
+    "  Local i as Integer\r\n"               // 15
+    "  For i = 1 To 2000\r\n"                // 16
+    "    Total = Total + Work(200)\r\n"      // 17
+    "  Next\r\n"                             // 18
+    "  Locate 1, 1, \"t=\" & Total, 1\r\n";  // 19
 
 double CpuSeconds() {
   timespec t{};
@@ -74,7 +77,8 @@ bool Compile(Compiled& out) {
   out.map = compiler.sourceMap();
   std::vector<std::uint8_t> bytes;
   std::string error;
-  if (!ReadExecutableFile((dir / "dbgbench.89z").string(), bytes, error) || !ParseExecutable(bytes, out.program, error)) {
+  if (!ReadExecutableFile((dir / "dbgbench.89z").string(), bytes, error) ||
+      !ParseExecutable(bytes, out.program, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
   }
@@ -97,12 +101,14 @@ double TimeRun(const Compiled& c, bool debug, int breakpoints, std::uint64_t& st
     return CpuSeconds() - start;
   }
   Debugger debugger(machine);
-  for (int line = 11; line < 11 + breakpoints; ++line) debugger.addBreakpoint("bench.zub:" + std::to_string(line), error);
+  for (int line = 11; line < 11 + breakpoints; ++line)
+    debugger.addBreakpoint("bench.zub:" + std::to_string(line), error);
   debugger.start(error);
   while (!debugger.advance(10'000'000)) {
   }
   steps = machine.result().steps;
-  if (debugger.stop().kind != DebugStop::Kind::Returned) std::fprintf(stderr, "the debug run stopped early\n");
+  if (debugger.stop().kind != DebugStop::Kind::Returned)
+    std::fprintf(stderr, "the debug run stopped early\n");
   return CpuSeconds() - start;
 }
 
@@ -130,7 +136,8 @@ int main() {
     debugNone = std::min(debugNone, TimeRun(compiled, true, 0, steps));
     debugThree = std::min(debugThree, TimeRun(compiled, true, 3, steps));
   }
-  std::printf("Run of %llu instructions (best of %d, host processor time)\n", (unsigned long long)steps, kRounds);
+  std::printf("Run of %llu instructions (best of %d, host processor time)\n", (unsigned long long)steps,
+              kRounds);
   std::printf("  plain run                               %8.1f ms\n", plain * 1e3);
   std::printf("  debug run, no breakpoints               %8.1f ms  (%+.1f %%)\n", debugNone * 1e3,
               (debugNone / plain - 1) * 100);
@@ -175,7 +182,41 @@ int main() {
   std::printf("Steps (target: each under 50 ms)\n");
   std::printf("  next/step over a line: %d steps, mean %.3f ms, worst %.3f ms\n", lineSteps.count,
               lineSteps.count ? lineSteps.total / lineSteps.count * 1e3 : 0.0, lineSteps.worst * 1e3);
-  std::printf("  next over a call of 200 loop passes: %d steps, mean %.3f ms, worst %.3f ms\n", callSteps.count,
-              callSteps.count ? callSteps.total / callSteps.count * 1e3 : 0.0, callSteps.worst * 1e3);
+  std::printf("  next over a call of 200 loop passes: %d steps, mean %.3f ms, worst %.3f ms\n",
+              callSteps.count, callSteps.count ? callSteps.total / callSteps.count * 1e3 : 0.0,
+              callSteps.worst * 1e3);
+
+  // The same in a live run (the IDE's): from the command to the pause seen
+  // by a host that looks every millisecond, wall time, the run's thread
+  // waking up included.
+  sim::LiveRun live;
+  sim::LiveRunOptions liveOptions;
+  liveOptions.sourceMap = compiled.map;
+  liveOptions.speed = 0;
+  liveOptions.debug = true;
+  liveOptions.breakpoints = {{"bench.zub", 7}};
+  if (!live.start(compiled.program, liveOptions, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  using Clock = std::chrono::steady_clock;
+  const auto waitForPause = [&](std::uint64_t after) {
+    while (live.debugPauses() == after && live.status() != sim::LiveRun::Status::Ended)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  waitForPause(0);
+  live.setBreakpoints({});
+  StepTimes liveSteps;
+  for (int i = 0; i < 100 && live.debugPaused(); ++i) {
+    const std::uint64_t before = live.debugPauses();
+    const auto start = Clock::now();
+    live.debugCommand(i % 2 ? Debugger::Command::Step : Debugger::Command::Next);
+    waitForPause(before);
+    liveSteps.add(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  live.stop();
+  std::printf("  live run (the IDE's), next and step: %d steps, mean %.3f ms, worst %.3f ms\n",
+              liveSteps.count, liveSteps.count ? liveSteps.total / liveSteps.count * 1e3 : 0.0,
+              liveSteps.worst * 1e3);
   return 0;
 }

@@ -24,7 +24,8 @@
 namespace zub::ide {
 namespace {
 
-constexpr int kPollMs = 50;
+// Often enough that a step answers at once; a look costs a few atomics.
+constexpr int kPollMs = 10;
 constexpr int kDwellMs = 400;
 constexpr char kPrepared[] = "zubDebugPrepared";
 constexpr char kLoadedFor[] = "zubBreakpointsLoadedFor";

@@ -70,7 +70,7 @@ class DebugController : public QObject {
   // F5: continues a paused run, else runs (compiling first).
   void runOrContinue();
   void command(sim::Debugger::Command command, long untilLine = 0);
-  // Looks at the run now (the timer does it every 50 ms).
+  // Looks at the run now (the timer does it every 10 ms).
   void poll();
 
  signals:

@@ -156,7 +156,7 @@ void DebugSession::waitForStop() {
   reportStop();
 }
 
-void DebugSession::startRun() {
+void DebugSession::startRun(bool pauseAtFirstLine) {
   if (debugger_->started()) {
     if (!debugger_->ended()) {
       out_ << "The program is already running.\n";
@@ -165,7 +165,7 @@ void DebugSession::startRun() {
     if (!prepare()) return;
   }
   std::string error;
-  if (!debugger_->start(error)) {
+  if (!debugger_->start(error, pauseAtFirstLine)) {
     out_ << error << "\n";
     return;
   }
@@ -270,7 +270,7 @@ bool DebugSession::execute(const std::string& line) {
       out_ << "Undefined info command: \"" << what << "\".\n";
     }
   } else if (IsOneOf(word, {"r", "run", "start"})) {
-    startRun();
+    startRun(word == "start");
   } else if (IsOneOf(word, {"c", "cont", "continue"})) {
     carryOut(Debugger::Command::Continue);
   } else if (IsOneOf(word, {"n", "next"})) {

@@ -34,7 +34,7 @@ class DebugSession {
   bool prepare();
   // One command; false when the session ends.
   bool execute(const std::string& line);
-  void startRun();
+  void startRun(bool pauseAtFirstLine);
   void carryOut(Debugger::Command command, long untilLine = 0);
   void waitForStop();
   void reportStop();

@@ -146,8 +146,9 @@ void LiveRun::applyDebugRequests() {
   }
   if (debugRequest_ && debugger_->paused()) {
     std::string ignored;
-    if (!debugger_->command(debugRequest_->command, ignored, debugRequest_->untilLine))
-      debugger_->command(Debugger::Command::Continue, ignored);
+    // A command that cannot run here (finish in MAIN) leaves the program
+    // where it is: a pause of its own, for the host to see it again.
+    if (!debugger_->command(debugRequest_->command, ignored, debugRequest_->untilLine)) ++debugPauses_;
   }
   debugRequest_.reset();
 }

@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include "ide/build_commands.h"
@@ -155,6 +156,11 @@ class DebugTest : public QObject {
     QCOMPARE(VariablesPanel::isChanged(i), items.indexOf("i=4") < 0);
     QVERIFY(!VariablesPanel::isChanged(FindItem(debug.variables()->tree(), "Total")));
     QCOMPARE(debug.valueText("I"), QString("i = 4"));
+    // The mouse resting on the i of "Twice(i)" shows its value.
+    const int at =
+        window->editor()->positionFromLineIndex(7, int(kProgram.split('\n')[7].indexOf("(i)")) + 1);
+    emit window->editor()->SCN_DWELLSTART(at, 40, 40);
+    QTRY_COMPARE(QToolTip::text(), QString("i = 4"));
     QCOMPARE(debug.valueText("nothing"), QString());
 
     QTest::keyClick(&main, Qt::Key_F11);  // into Twice
@@ -208,6 +214,11 @@ class DebugTest : public QObject {
     RunWindow* run = main.buildCommands().runWindow();
     WaitForPause(debug, run);
     QCOMPARE(debug.snapshot().frames[0].line, 5);
+    // Step Out of MAIN has nowhere to go: the program stays where it is.
+    debug.stepOutAction()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(debug.paused(), kWait);
+    QCOMPARE(debug.snapshot().frames[0].line, 5);
+    QVERIFY(run->liveRun().debugPaused());
     QVERIFY(!debug.variables()->restartButton()->isVisible());
     window->editor()->insertAt("  ", 6, 0);
     QVERIFY(debug.outOfDate());
