@@ -200,15 +200,33 @@ void SecondPass(Assembly& a, const std::vector<std::string_view>& lines, std::st
   st.address = 0;
   std::size_t index = 0;
   std::size_t nextRun = 0;
+  std::size_t nextCall = 0;
   ListingPlaces::Run place;
+  bool split = false;
+  // A call returns to the first instruction after its mark.
+  auto callsBefore = [&](std::size_t at) {
+    for (; nextCall < places.calls.size() && places.calls[nextCall].from <= at; ++nextCall) {
+      const ListingPlaces::Call& call = places.calls[nextCall];
+      const auto offset = static_cast<std::uint32_t>(a.code.size());
+      if (a.map.calls.empty() || a.map.calls.back().offset < offset)
+        a.map.calls.push_back({offset, call.depth, call.routine});
+    }
+  };
   for (std::string_view line : lines) {
     if (!IsInstructionLine(line)) continue;
     const auto at = static_cast<std::size_t>(line.data() - listing.data());
-    while (nextRun < places.runs.size() && places.runs[nextRun].from <= at) place = places.runs[nextRun++];
+    callsBefore(at);
+    while (nextRun < places.runs.size() && places.runs[nextRun].from <= at) {
+      place = places.runs[nextRun++];
+      split = split || place.split;
+    }
     const auto offset = static_cast<std::uint32_t>(a.code.size());
     std::string code = Encode(line.substr(1), st);
     AppendHexBytes(code, a.code);
-    if (a.code.size() > offset) a.map.add(offset, place.module, place.line);
+    if (a.code.size() > offset) {
+      a.map.add(offset, place.module, place.line, place.depth, split);
+      split = false;
+    }
     int firstSize = a.firstPassSizes[index++];
     if (firstSize != st.instructionSize)
       ReportError(st, "Instruction size differs between the passes (" + std::to_string(firstSize) + " then " +
@@ -216,6 +234,7 @@ void SecondPass(Assembly& a, const std::vector<std::string_view>& lines, std::st
                           " bytes), the labels after it are wrong: " + std::string(line.substr(1)));
     st.address += st.instructionSize;
   }
+  callsBefore(listing.size());
 }
 
 void AppendWord(std::vector<std::uint8_t>& image, int value) {

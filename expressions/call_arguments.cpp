@@ -7,6 +7,7 @@
 #include "expressions/name_lookup.h"
 #include "expressions/translation.h"
 #include "library/builtins.h"
+#include "translator/source_marks.h"
 #include "translator/stack_frame.h"
 
 namespace zub {
@@ -94,6 +95,7 @@ bool AppendCall(CompilerState& state, const RoutineRecord& function, std::string
   const std::string name = CallName(function);
   if (!function.builtin) {
     code += Instr("bsr", name);
+    code += CallMark(state, name);
     return true;
   }
   const std::string builtin = BuiltinCode(state, name);

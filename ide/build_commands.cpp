@@ -197,6 +197,7 @@ bool BuildCommands::run() {
   if (!runWindow_) {
     runWindow_ = new RunWindow(&window_);
     connect(runWindow_, &RunWindow::ended, this, &BuildCommands::runEnded);
+    emit runWindowCreated(runWindow_);
     runWindow_->adjustSize();
     ShowBeside(runWindow_, &window_);
   }

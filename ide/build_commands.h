@@ -58,6 +58,10 @@ class BuildCommands : public QObject {
   // Shows a 1-based line of a module (opening its file when no window has it).
   void showSource(const QString& module, int line);
 
+ signals:
+  // Run made the simulator window (once).
+  void runWindowCreated(zub::ide::RunWindow* window);
+
  private:
   ProjectSettings settings() const;
   ImportResult importPictures();

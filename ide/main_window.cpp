@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "ide/build_commands.h"
+#include "ide/debug_controller.h"
 #include "ide/edit_commands.h"
 #include "ide/editor_modules.h"
 #include "ide/file_commands.h"
@@ -70,6 +71,7 @@ MainWindow::MainWindow(QSettings& settings, QWidget* parent)
   help_ = new HelpCommands(*this);
   projects_ = new ProjectCommands(*this);
   send_ = new SendCommands(*this);
+  debug_ = new DebugController(*this);
   connect(projectPanel_, &ProjectPanel::moduleChosen, this, [this](const QString& path) {
     if (ModuleWindow* window = files_->openFile(path)) activate(window);
   });

@@ -20,6 +20,7 @@ class QSettings;
 namespace zub::ide {
 
 class BuildCommands;
+class DebugController;
 class EditCommands;
 class FileCommands;
 class HelpCommands;
@@ -79,6 +80,7 @@ class MainWindow : public QMainWindow {
   ProjectCommands& projectCommands() const { return *projects_; }
   HelpCommands& helpCommands() const { return *help_; }
   SendCommands& sendCommands() const { return *send_; }
+  DebugController& debugController() const { return *debug_; }
 
   // Shows the status bar's message for a while.
   void showStatus(const QString& message);
@@ -113,6 +115,7 @@ class MainWindow : public QMainWindow {
   HelpCommands* help_;
   ProjectCommands* projects_;
   SendCommands* send_;
+  DebugController* debug_;
 };
 
 }  // namespace zub::ide

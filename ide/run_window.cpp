@@ -190,6 +190,7 @@ bool RunWindow::startChosen(QString& error) {
   options.fontDir = ZUB_FONT_DIR;
   if (map_.matches(program.executable.image)) options.sourceMap = map_;
   options.speed = faster_->isChecked() ? 0.0 : 1.0;
+  if (setup_) setup_(options);
   std::string why;
   if (!run_.start(program.executable, options, why)) {
     error = QString::fromStdString(why);
@@ -227,6 +228,14 @@ void RunWindow::togglePause() {
 // The latest picture when it changed, and the end once the run has ended.
 void RunWindow::poll() {
   if (run_.frameSequence() != shownSequence_) showFrame(run_.latestFrame());
+  // The debugger pauses the run at a breakpoint or a step.
+  if (run_.debugging()) {
+    const bool paused = run_.status() == sim::LiveRun::Status::Paused;
+    if (paused != (pause_->text() == QStringLiteral("Resume"))) {
+      pause_->setText(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+      updateControls();
+    }
+  }
   if (run_.status() != sim::LiveRun::Status::Ended || endReported_) return;
   endReported_ = true;
   timer_->stop();

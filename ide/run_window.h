@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "assembler/source_map.h"
@@ -44,6 +45,9 @@ class RunWindow : public QWidget {
   void stop();
 
   sim::LiveRun& liveRun() { return run_; }
+  // Called with the options of every run before it starts: the debugger
+  // turns on debugging and gives its breakpoints there.
+  void setRunSetup(std::function<void(sim::LiveRunOptions&)> setup) { setup_ = std::move(setup); }
   sim::Model model() const;
   // The screen as shown, one pixel a calculator pixel.
   QImage screen() const { return screen_; }
@@ -70,6 +74,7 @@ class RunWindow : public QWidget {
   void togglePause();
 
   sim::LiveRun run_;
+  std::function<void(sim::LiveRunOptions&)> setup_;
   std::vector<RunProgram> programs_;
   SourceMap map_;
   std::uint64_t shownSequence_ = 0;

@@ -56,8 +56,29 @@ bool LiveRun::start(const Executable& program, const LiveRunOptions& options, st
     return false;
   }
   options_ = options;
+  debugger_.reset();
+  debugging_ = false;
+  debugPaused_ = false;
+  if (options.debug && options.sourceMap) {
+    auto debugger = std::make_unique<Debugger>(*machine_);
+    if (debugger->usable(error)) {
+      for (const auto& [module, line] : options.breakpoints) {
+        std::string ignored;
+        debugger->addBreakpoint(debugger->map().moduleIndex(module), line, ignored);
+      }
+      if (!debugger->start(error, options.pauseAtFirstLine)) {
+        machine_.reset();
+        return false;
+      }
+      debugger_ = std::move(debugger);
+      debugging_ = true;
+    }
+    error.clear();
+  }
   {
     std::lock_guard lock(mutex_);
+    debugRequest_.reset();
+    newBreakpoints_.reset();
     stopRequested_ = pauseRequested_ = false;
     speed_ = options.speed;
     events_.clear();
@@ -79,9 +100,56 @@ void LiveRun::pause() {
 }
 
 void LiveRun::resume() {
+  if (debugging_ && debugPaused_) {
+    debugCommand(Debugger::Command::Continue);
+    return;
+  }
   std::lock_guard lock(mutex_);
   pauseRequested_ = false;
   wake_.notify_all();
+}
+
+bool LiveRun::inspect(const std::function<void(Debugger&)>& look) {
+  std::lock_guard lock(mutex_);
+  if (!debugger_ || !debugPaused_ || debugRequest_) return false;
+  look(*debugger_);
+  return true;
+}
+
+void LiveRun::debugCommand(Debugger::Command command, long untilLine) {
+  std::lock_guard lock(mutex_);
+  if (!debugging_) return;
+  debugRequest_ = DebugRequest{command, untilLine};
+  pauseRequested_ = false;
+  wake_.notify_all();
+}
+
+void LiveRun::setBreakpoints(std::vector<std::pair<std::string, long>> lines) {
+  std::lock_guard lock(mutex_);
+  if (!debugging_) return;
+  newBreakpoints_ = std::move(lines);
+  wake_.notify_all();
+}
+
+void LiveRun::applyDebugRequests() {
+  if (newBreakpoints_) {
+    debugger_->deleteAllBreakpoints();
+    for (const auto& [module, line] : *newBreakpoints_) {
+      std::string ignored;
+      debugger_->addBreakpoint(debugger_->map().moduleIndex(module), line, ignored);
+    }
+    newBreakpoints_.reset();
+  }
+  if (pauseRequested_) {
+    pauseRequested_ = false;
+    debugger_->pause();
+  }
+  if (debugRequest_ && debugger_->paused()) {
+    std::string ignored;
+    if (!debugger_->command(debugRequest_->command, ignored, debugRequest_->untilLine))
+      debugger_->command(Debugger::Command::Continue, ignored);
+  }
+  debugRequest_.reset();
 }
 
 void LiveRun::stop() {
@@ -254,6 +322,22 @@ void LiveRun::work() {
     double speed = 1.0;
     {
       std::unique_lock lock(mutex_);
+      if (debugger_) {
+        applyDebugRequests();
+        if (debugger_->paused() && !stopRequested_) {
+          status_ = Status::Paused;
+          if (!debugPaused_) {
+            debugPaused_ = true;
+            ++debugPauses_;
+          }
+          wake_.wait(lock, [this] { return stopRequested_ || debugRequest_ || newBreakpoints_; });
+          applyDebugRequests();
+          if (debugger_->paused() && !stopRequested_) continue;  // only the breakpoints changed
+          debugPaused_ = false;
+          status_ = Status::Running;
+          restartClock();
+        }
+      }
       if (pauseRequested_ && !stopRequested_) {
         status_ = Status::Paused;
         wake_.wait(lock, [this] { return stopRequested_ || !pauseRequested_; });
@@ -300,7 +384,12 @@ void LiveRun::work() {
       repeat.at = std::max(repeat.at + repeatEvery, machine.cycles());
     }
 
-    machine.runFor(slice);
+    if (debugger_) {
+      // A pause shows its picture before the thread waits.
+      if (debugger_->advance(slice) && machine.running()) publish(machine.display());
+    } else {
+      machine.runFor(slice);
+    }
     if (const std::string drawn = drawing_->str(); !drawn.empty()) {
       drawing_->str("");
       std::lock_guard lock(mutex_);
@@ -347,6 +436,7 @@ void LiveRun::work() {
                   " bytes) still allocated";
   } else {
     end.how = stopped ? RunEnd::How::Stopped : RunEnd::How::Failed;
+    if (!stopped) end.callStack = FaultCallStack(machine);
     if (const auto& place = machine.faultPlace(); place && !place->module.empty()) {
       end.module = place->module;
       end.line = place->line;

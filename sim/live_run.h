@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,7 @@
 
 #include "assembler/source_map.h"
 #include "sim/calculator_keys.h"
+#include "sim/debugger.h"
 #include "sim/hardware.h"
 #include "sim/loader.h"
 #include "sim/machine.h"
@@ -37,6 +39,12 @@ struct LiveRunOptions {
   double speed = 1.0;
   // Calculator time run between two looks at the host's requests.
   std::uint64_t sliceMicroseconds = 4000;
+  // Runs under the debugger (the map must have what it needs): it pauses at
+  // these breakpoints (module as the map names it, line) and steps.
+  bool debug = false;
+  std::vector<std::pair<std::string, long>> breakpoints;
+  // Pauses at the program's first line even without a breakpoint there.
+  bool pauseAtFirstLine = false;
 };
 
 // The display as a person sees it (240 x 128 pixels, four gray levels; the
@@ -57,6 +65,9 @@ struct RunEnd {
   // Heap blocks a returned program left allocated (the memory is lost on
   // the calculator until it is reset).
   std::size_t blocksLeft = 0;
+  // A fault's call stack when the map says it: the faulty line, then
+  // "  called from FILE:LINE in ROUTINE" for each caller.
+  std::vector<std::string> callStack;
   // "main.zub:12: divide by zero (pc ...)", or the text alone where no
   // source line is known.
   std::string message() const;
@@ -104,6 +115,19 @@ class LiveRun {
   // Whether the program waits for a key now.
   bool waitingForKey() const { return waitingForKey_.load(); }
 
+  // Debug runs. The run pauses (status Paused) at a breakpoint, after a
+  // step, or when pause() asks; each such pause has a new number.
+  bool debugging() const { return debugging_; }
+  std::uint64_t debugPauses() const { return debugPauses_.load(); }
+  bool debugPaused() const { return debugPaused_.load(); }
+  // Runs `look` with the debugger while the program is paused by it (the
+  // run's thread waits meanwhile); false when it is not paused.
+  bool inspect(const std::function<void(Debugger&)>& look);
+  // Goes on from a pause with a debugger command.
+  void debugCommand(Debugger::Command command, long untilLine = 0);
+  // The breakpoints from now on (module, line).
+  void setBreakpoints(std::vector<std::pair<std::string, long>> lines);
+
   // The latest picture; the last one of the run stays after its end.
   LiveFrame latestFrame() const;
   std::uint64_t frameSequence() const { return frameSequence_.load(); }
@@ -132,6 +156,10 @@ class LiveRun {
   // The run's own, touched by its thread only once it runs.
   std::unique_ptr<std::ostringstream> drawing_;
   std::unique_ptr<Machine> machine_;
+  std::unique_ptr<Debugger> debugger_;
+  bool debugging_ = false;
+  std::atomic<std::uint64_t> debugPauses_{0};
+  std::atomic<bool> debugPaused_{false};
   std::thread thread_;
   std::atomic<Status> status_{Status::Idle};
   std::atomic<bool> waitingForKey_{false};
@@ -148,6 +176,14 @@ class LiveRun {
   LiveFrame frame_;
   std::optional<RunEnd> end_;
   std::string transcript_;
+  struct DebugRequest {
+    Debugger::Command command;
+    long untilLine;
+  };
+  std::optional<DebugRequest> debugRequest_;
+  std::optional<std::vector<std::pair<std::string, long>>> newBreakpoints_;
+  // The run's thread, holding the lock: the requests of the debugger.
+  void applyDebugRequests();
 };
 
 }  // namespace zub::sim

@@ -586,8 +586,40 @@ bool Machine::begin() {
   return true;
 }
 
+void Machine::setBreakpoints(std::vector<std::uint32_t> addresses) {
+  cpu_.setBreakpoints(std::move(addresses));
+}
+
+void Machine::breakpoint(m68k::Cpu&, std::uint32_t) {
+  atBreak_ = true;
+}
+
+bool Machine::step() {
+  if (state_ != State::Running) return false;
+  cpu_.passBreakpoint(cpu_.pc());
+  atBreak_ = false;
+  const std::uint64_t steps = cpu_.instructions();
+  if (steps >= options_.maxSteps) {
+    failAt("step limit reached (" + std::to_string(options_.maxSteps) + " steps)", cpu_.pc());
+    return false;
+  }
+  deliverDueEvents();
+  const std::uint64_t next = std::min(nextInterrupt_, nextFrame_);
+  const m68k::StopReason why = cpu_.run(
+      {.cycles = std::max<std::uint64_t>(1, next - std::min(next, cpu_.cycles())), .instructions = 1});
+  if (state_ != State::Running) return false;
+  if (why == m68k::StopReason::Halted) {
+    failAt("the processor halted: a bus or address error while it handled another", cpu_.pc());
+    return false;
+  }
+  deliverDueEvents();
+  return cpu_.instructions() > steps;
+}
+
 void Machine::runFor(std::uint64_t cycles) {
   const std::uint64_t end = cpu_.cycles() + cycles;
+  if (atBreak_) cpu_.passBreakpoint(cpu_.pc());
+  atBreak_ = false;
   while (state_ == State::Running && cpu_.cycles() < end) {
     const std::uint64_t steps = cpu_.instructions();
     if (steps >= options_.maxSteps) {
@@ -602,6 +634,7 @@ void Machine::runFor(std::uint64_t cycles) {
       failAt("the processor halted: a bus or address error while it handled another", cpu_.pc());
       break;
     }
+    if (atBreak_) break;
     // Auto-interrupt 1 waits while the mask is 1 or more.
     deliverDueEvents();
     if (cpu_.sleeping() && ((cpu_.sr() >> 8) & 7) >= 1) {

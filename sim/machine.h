@@ -135,6 +135,21 @@ class Machine : private m68k::Host {
   const HardwareTiming& timing() const { return timing_; }
   std::uint64_t ticks() const { return cpu_.cycles() / timing_.tick; }
   std::uint32_t reg(Reg r) const;
+  // Where the program's first instruction is, and its image's size.
+  std::uint32_t programBase() const { return programBase_; }
+  std::uint32_t programSize() const { return programSize_; }
+  const std::optional<SourceMap>& sourceMap() const { return options_.sourceMap; }
+
+  // Debugging. A run stops before the instruction at a breakpoint (absolute
+  // addresses; they replace the ones set before): runFor() returns with
+  // atBreakpoint() true and running() still true, and the next runFor() or
+  // step() goes on from there.
+  void setBreakpoints(std::vector<std::uint32_t> addresses);
+  bool atBreakpoint() const { return atBreak_; }
+  // One instruction, after the interrupts and frames due before it;
+  // breakpoints do not stop it. False when no instruction ran (the run
+  // ended, or a key wait only let time pass).
+  bool step();
   void setReg(Reg r, std::uint32_t value);
   bool read8(std::uint32_t address, std::uint8_t& value) const;
   bool read16(std::uint32_t address, std::uint16_t& value) const;
@@ -169,6 +184,7 @@ class Machine : private m68k::Host {
   bool write(std::uint32_t address, int size, std::uint32_t value) override;
   Action exception(m68k::Cpu& cpu, const m68k::ExceptionInfo& info) override;
   void hook(m68k::Cpu& cpu, std::uint32_t pc) override;
+  void breakpoint(m68k::Cpu& cpu, std::uint32_t pc) override;
 
   void setUp();
   SourceLocation locate(std::uint32_t pc, bool returnAddress) const;
@@ -216,6 +232,7 @@ class Machine : private m68k::Host {
   std::uint64_t nextFrame_ = 0;
   std::uint64_t keyWaitEnd_ = 0;  // while the program waits for a key
   bool waitingForKey_ = false;
+  bool atBreak_ = false;
   std::uint32_t programBase_ = 0;  // address of the first instruction
   std::uint32_t programSize_ = 0;
   std::uint32_t programBlock_ = 0;  // its heap block

@@ -65,6 +65,10 @@ std::string Usage() {
          "  --trace-lines         print each source line as it starts to run\n"
          "                        (\"At main.zub:12\"); needs the source map\n"
          "  --max-trace-lines N   stop tracing after N lines (default 1000)\n"
+         "  --debug               debug at source lines: commands in gdb's words from\n"
+         "                        standard input (break FILE:LINE, run, next, step,\n"
+         "                        print NAME, backtrace, help, quit); needs the\n"
+         "                        source map\n"
          "  -h, --help            this text\n"
          "  --version             the version\n"
          "\n"
@@ -155,6 +159,8 @@ bool ParseOptions(std::span<const std::string> args, Options& out, std::string& 
         error = "--map needs a file name";
         return false;
       }
+    } else if (a == "--debug") {
+      out.debug = true;
     } else if (a == "--trace-lines") {
       out.traceLines = true;
     } else if (a == "--max-trace-lines") {

@@ -27,6 +27,7 @@ struct Options {
   std::string fontDir;
   std::string mapFile;  // empty: NAME.map beside the program, when there is one
   bool traceLines = false;
+  bool debug = false;  // a debugging session on standard input
   std::uint64_t maxTraceLines = 1000;
   bool help = false;
   bool version = false;
@@ -35,7 +36,7 @@ struct Options {
 // zubsim FILE [--keys K,K,...] [--hold NAME[@FROM-TO]]... [--model 89|92p]
 //        [--hw 1|2] [--screen FILE.png] [--planes PREFIX] [--scale N]
 //        [--max-steps N] [--max-transcript N] [--font-dir DIR]
-//        [--map FILE] [--trace-lines] [--max-trace-lines N]
+//        [--map FILE] [--trace-lines] [--max-trace-lines N] [--debug]
 bool ParseOptions(std::span<const std::string> args, Options& out, std::string& error);
 std::string Usage();
 

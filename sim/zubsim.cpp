@@ -1,5 +1,7 @@
 // zubsim: runs a compiled TI-89 / TI-92 Plus assembly program on the desktop
 // and prints a transcript of what it draws.
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -7,6 +9,8 @@
 #include <utility>
 
 #include "assembler/output_batch.h"
+#include "sim/debug_session.h"
+#include "sim/debugger.h"
 #include "sim/display_mix.h"
 #include "sim/loader.h"
 #include "sim/machine.h"
@@ -133,6 +137,15 @@ int Run(const std::vector<std::string>& args) {
               << MapBeside(options.file) << " written by zubc --map\n";
     return kExitBadInput;
   }
+  if (options.debug && !run.sourceMap) {
+    std::cerr << "zubsim: --debug needs the program's source map: --map FILE, or " << MapBeside(options.file)
+              << " written by zubc --map\n";
+    return kExitBadInput;
+  }
+  if (options.debug && options.traceLines) {
+    std::cerr << "zubsim: --debug and --trace-lines cannot be used together\n";
+    return kExitBadInput;
+  }
   run.traceLines = options.traceLines;
   run.maxTraceLines = options.maxTraceLines;
   run.model = options.model.value_or(program.model);
@@ -149,6 +162,19 @@ int Run(const std::vector<std::string>& args) {
   TranscriptLimit bounded(*std::cout.rdbuf(), options.maxTranscript);
   std::ostream transcript(&bounded);
   transcript << std::unitbuf;
+  if (options.debug) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> folders{fs::path(options.file).parent_path().string()};
+    if (!options.mapFile.empty()) folders.push_back(fs::path(options.mapFile).parent_path().string());
+    DebugSession session(
+        [&](std::string& why) -> std::unique_ptr<Machine> {
+          auto machine = std::make_unique<Machine>(run, transcript);
+          if (!machine->ready(why) || !machine->load(program, why)) return nullptr;
+          return machine;
+        },
+        folders, transcript);
+    return session.run(std::cin, isatty(0) != 0);
+  }
   Machine machine(run, transcript);
   if (!machine.ready(error)) {
     std::cerr << "zubsim: " << error << "\n";
@@ -160,6 +186,7 @@ int Run(const std::vector<std::string>& args) {
   }
   const RunResult result = machine.run();
   std::cout << (result.returned ? "End: " : "Error: ") << result.message << std::endl;
+  for (const std::string& line : FaultCallStack(machine)) std::cout << line << "\n";
   if (const auto unread = machine.keyboard().unreadKeys(); !unread.empty())
     std::cerr << "zubsim: keys given but never read: " << JoinKeys(unread) << "\n";
   // A compiled program restores the screen it found before it returns, so

@@ -126,6 +126,8 @@ Statement TranslateFor(CompilerState& state, Block block, std::size_t at, int de
   const std::string downward = "_sysloop" + NumText(counters.loop - 1);
 
   std::string code = TranslateLine(state, assignment);
+  // The test, run at every pass, is a code range of its own of the For line.
+  code += SourceMark(state, block[at], true);
   code += LabelLine(top);
   std::string upTest = variable + "=<" + limit;
   if (!hasStep) {

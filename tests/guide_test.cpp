@@ -10,7 +10,10 @@
 //                       (other lines may come between them); with --map,
 //                       the source map is written beside the executables
 //   ```zubsim           "$ zubsim FILE.89z|FILE.9xz [options]" then exactly
-//                       what zubsim prints running the program above
+//                       what zubsim prints running the program above; in a
+//                       session of --debug, a line "(zubsim) COMMAND" is a
+//                       command typed (zubsim shows that prompt only in a
+//                       terminal): the commands are its input
 //
 // Blocks of any other kind (```sh, syntax forms) are not checked.
 #include <gtest/gtest.h>
@@ -77,6 +80,7 @@ std::vector<std::string> Command(const std::vector<std::string>& block, std::str
 struct SimRun {
   std::vector<std::string> arguments;  // the executable first
   std::vector<std::string> expected;
+  std::vector<std::string> input;  // the commands of a --debug session
 };
 
 struct GuideProgram {
@@ -158,7 +162,13 @@ std::vector<GuideProgram> ReadGuide() {
           !(EndsWith(run.arguments[0], ".89z") || EndsWith(run.arguments[0], ".9xz")))
         p.problem =
             "line " + std::to_string(opening) + ": a ```zubsim block starts with \"$ zubsim FILE.89z ...\"";
-      run.expected.assign(block.begin() + std::min<std::size_t>(1, block.size()), block.end());
+      constexpr std::string_view kPrompt = "(zubsim) ";
+      for (std::size_t i = 1; i < block.size(); ++i) {
+        if (block[i].rfind(kPrompt, 0) == 0)
+          run.input.push_back(block[i].substr(kPrompt.size()));
+        else
+          run.expected.push_back(block[i]);
+      }
       p.runs.push_back(run);
     }
   }
@@ -213,9 +223,13 @@ TEST_P(GuideProgramTest, CompilesAndRunsAsShown) {
   MemoryLog log;
   Compiler compiler(log);
   const bool written = compiler.Compile(source, settings);
-  // zubc --map: the map beside the executables, where zubsim finds it.
-  if (written && Has(p.compileArguments, "--map"))
+  // zubc --map: the map beside the executables, where zubsim finds it;
+  // the modules too, whose lines a debugging session shows.
+  if (written && Has(p.compileArguments, "--map")) {
     std::ofstream(dir / "guide.map", std::ios::binary) << WriteSourceMap(compiler.sourceMap());
+    for (std::size_t i = 0; i < names.size(); ++i)
+      std::ofstream(dir / names[i], std::ios::binary) << p.modules[i];
+  }
   const std::vector<std::string> reported = Lines(log.text());
 
   if (p.fails) {
@@ -243,8 +257,14 @@ TEST_P(GuideProgramTest, CompilesAndRunsAsShown) {
       ASSERT_TRUE(ShellSafe(run.arguments[i])) << run.arguments[i];
       command += " " + run.arguments[i];
     }
-    const int raw = std::system(
-        (command + " >" + (dir / "run.out").string() + " 2>" + (dir / "run.err").string()).c_str());
+    std::ofstream(dir / "run.in", std::ios::binary) << [&] {
+      std::string text;
+      for (const std::string& line : run.input) text += line + "\n";
+      return text;
+    }();
+    const int raw = std::system((command + " <" + (dir / "run.in").string() + " >" +
+                                 (dir / "run.out").string() + " 2>" + (dir / "run.err").string())
+                                    .c_str());
     ASSERT_TRUE(WIFEXITED(raw)) << command;
     EXPECT_EQ(Lines(Slurp(dir / "run.out")), run.expected) << command << "\n" << Slurp(dir / "run.err");
   }

@@ -73,7 +73,7 @@ TEST(SourceMapFile, RefusesWhatIsNoMap) {
     std::string error;
   } cases[] = {
       {"", "line 0: the map ends before its image line"},
-      {"ZUB source map 2\n", "line 1: not a ZUB source map"},
+      {"ZUB source map 3\n", "line 1: not a ZUB source map"},
       {"ZUB source map 1", "line 1: the last line has no line end"},
       {"ZUB source map 1\nimage 100\n", "line 2: expected \"image SIZE CRC\""},
       {"ZUB source map 1\nimage -1 00000000\n", "line 2: expected \"image SIZE CRC\""},
@@ -323,6 +323,131 @@ TEST(SourceMap, ListingsStayAsTheyWereAndMapsNameStatements) {
       EXPECT_NE(Statement(texts[index], e.line), "") << map.place(e);
     }
   }
+}
+
+}  // namespace
+}  // namespace zub
+
+namespace zub {
+namespace {
+
+// Version 2: what a debugger needs, written and read back; version 1 maps
+// stay readable (the tests above).
+TEST(SourceMapFile, Version2RoundTripsAndRefusesBrokenLines) {
+  SourceMap map;
+  map.modules = {"a.zub"};
+  map.imageSize = 0x200;
+  map.entries = {{0x0000, 0, 3, 0}, {0x0010, 0, 4, 2}, {0x0010 + 8, 0, 4, 2}, {0x0040, -1, 0, -1}};
+  map.types = {{"Point", {{"x", "Integer", 0}, {"y", "Long", 2}}}};
+  map.publics = {{"Spot", "Point", 0x0100}, {"Spot.x", "Integer", 0x0100}, {"Spot.y", "Long", 0x0102}};
+  map.routines = {{"MAIN", 0, 2, 9, 0x0000, 0x0030, {}, {{"i", "Integer", -2}}},
+                  {"F", 0, 10, 12, 0x0030, 0x0040, {{"a", "String", 4}, {"b\\c", "Long", 8}}, {}}};
+  map.calls = {{0x0014, 6, "F"}};
+  const std::string text = WriteSourceMap(map);
+  EXPECT_EQ(text,
+            "ZUB source map 2\nimage 512 00000000\nmodule 1 a.zub\n"
+            "type Point\nmember x Integer 0\nmember y Long 2\n"
+            "public Spot Point 0100\npublic Spot.x Integer 0100\npublic Spot.y Long 0102\n"
+            "routine 1 2 9 0000 0030 MAIN\nlocal i Integer -2\n"
+            "routine 1 10 12 0030 0040 F\nparam a String 4\nparam b\\\\c Long 8\n"
+            "call 0014 6 F\n"
+            "0000 1 3 0\n0010 1 4 2\n0018 1 4 2\n0040 -\n");
+  SourceMap read;
+  std::string error;
+  ASSERT_TRUE(ReadSourceMap(text, read, error)) << error;
+  EXPECT_EQ(read, map);
+  EXPECT_EQ(read.routineAt(0x2F)->name, "MAIN");
+  EXPECT_EQ(read.routineAt(0x30)->name, "F");
+  EXPECT_EQ(read.routineAt(0x40), nullptr);
+  EXPECT_EQ(read.callReturningTo(0x14)->depth, 6);
+  EXPECT_EQ(read.callReturningTo(0x12), nullptr);
+  EXPECT_EQ(read.ranges(0, 4), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0x10, 0x18}, {0x18, 0x40}}));
+
+  const std::string head = "ZUB source map 2\nimage 512 00000000\nmodule 1 a.zub\n";
+  const std::string end = "0000 1 1 0\n0010 -\n";
+  struct Case {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {head + "0000 1 1\n0010 -\n", "line 4: expected \"OFFSET MODULE LINE DEPTH\""},
+      {head + "0000 1 1 -2\n0010 -\n", "line 4: expected \"OFFSET MODULE LINE DEPTH\""},
+      {head + "member x Integer 0\n" + end, "line 4: a member before any type"},
+      {head + "local i Integer -2\n" + end, "line 4: a local before any routine"},
+      {head + "routine 2 1 1 0000 0010 M\n" + end, "line 4: module 2 is not declared"},
+      {head + "routine 1 5 4 0000 0010 M\n" + end, "line 4: a routine's lines or code are out of order"},
+      {head + "routine 1 1 1 0000 0400 M\n" + end, "line 6: a routine's code lies outside the image"},
+      {head + "public P Integer 0400\n" + end, "line 4: a Public outside the image"},
+      {head + "call 0010 2 F\ncall 0010 2 F\n" + end, "line 5: calls out of order"},
+      {head + "public P Integer\n" + end, "line 4: expected \"public NAME TYPE OFFSET\""},
+      {head + "weird 1\n" + end, "line 4: unknown line \"weird\""},
+      {head + end + "type T\n", "line 6: an entry after the end"},
+      {head + "0000 1 1 0\ntype T\n0010 -\n", "line 5: \"type\" after the first entry"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(ReadSourceMap(c.text, read, error)) << c.text;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << "\n" << error;
+  }
+}
+
+// The map of a compiled program: frames as the code addresses them.
+TEST(SourceMap, TheCompilerRecordsRoutinesFramesAndPublics) {
+  TextModules modules(std::vector<TextModules::Module>{{"m.zub",
+                                                        "Type Point\r\n"                                  // 1
+                                                        "  x as Integer\r\n"                              // 2
+                                                        "  y as Long\r\n"                                 // 3
+                                                        "EndType\r\n"                                     // 4
+                                                        "Public Total as Long\r\n"                        // 5
+                                                        "Public P as Point\r\n"                           // 6
+                                                        "Function F(a as Integer, b as Long) as Long\r\n"  // 7
+                                                        "  Local r as Long\r\n"                           // 8
+                                                        "  r = b + 1\r\n"                                 // 9
+                                                        "  Return r\r\n"                                  // 10
+                                                        "Procedure MAIN\r\n"                              // 11
+                                                        "  Local i as Integer\r\n"                        // 12
+                                                        "  Local q as Point\r\n"                          // 13
+                                                        "  Total = F(1, 2)\r\n"}});                       // 14
+  MemoryLog log;
+  Compiler compiler(log);
+  ProjectSettings settings;
+  settings.ti89 = settings.ti92p = false;
+  ASSERT_TRUE(compiler.Compile(modules, settings)) << log.text();
+  const SourceMap& map = compiler.sourceMap();
+  ASSERT_EQ(map.types.size(), 1u);
+  EXPECT_EQ(map.types[0].members, (std::vector<SourceMap::Member>{{"x", "Integer", 0}, {"y", "Long", 2}}));
+  ASSERT_EQ(map.routines.size(), 2u);
+  const SourceMap::Routine& main = map.routines[0];
+  const SourceMap::Routine& f = map.routines[1];
+  EXPECT_EQ(main.name, "MAIN");
+  EXPECT_EQ(main.start, 0u);
+  EXPECT_EQ(main.end, f.start);
+  EXPECT_EQ(std::make_pair(main.firstLine, main.lastLine), std::make_pair(11L, 14L));
+  // Locals below the frame base in the order declared; a record's members
+  // one after the other.
+  EXPECT_EQ(main.locals, (std::vector<SourceMap::Variable>{{"i", "Integer", -2},
+                                                           {"q", "Point", -2},
+                                                           {"q.x", "Integer", -4},
+                                                           {"q.y", "Long", -8}}));
+  EXPECT_EQ(f.name, "F");
+  EXPECT_EQ(std::make_pair(f.firstLine, f.lastLine), std::make_pair(7L, 10L));
+  EXPECT_EQ(f.end, map.entries.back().offset);
+  // The caller pushes b, then a: a just above the return address.
+  EXPECT_EQ(f.params, (std::vector<SourceMap::Variable>{{"a", "Integer", 4}, {"b", "Long", 6}}));
+  EXPECT_EQ(f.locals, (std::vector<SourceMap::Variable>{{"r", "Long", -4}}));
+  // Publics in the order of the data: P where its first member is.
+  ASSERT_EQ(map.publics.size(), 4u);
+  EXPECT_EQ(map.publics[1].name, "P");
+  EXPECT_EQ(map.publics[1].offset, map.publics[2].offset);
+  EXPECT_EQ(map.publics[0].offset + 4, map.publics[2].offset);  // Total is a Long
+  EXPECT_EQ(map.publics[2].offset + 2, map.publics[3].offset);
+  // One call of F, from line 14: its frame holds MAIN's Locals (8 bytes)
+  // and F's arguments (6 bytes), plus what the expression saved.
+  ASSERT_EQ(map.calls.size(), 1u);
+  EXPECT_EQ(map.calls[0].routine, "F");
+  EXPECT_GE(map.calls[0].depth, 14);
+  EXPECT_EQ(map.find(map.calls[0].offset - 1)->line, 14);
+  // Lines start with the frame's Locals in use.
+  for (const Entry& e : map.entries)
+    if (e.module == 0 && e.line == 14) EXPECT_EQ(e.depth, 8);
 }
 
 }  // namespace

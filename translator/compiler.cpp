@@ -3,6 +3,7 @@
 #include "assembler/assembler.h"
 #include "assembler/executable.h"
 #include "translator/compiler_state.h"
+#include "translator/debug_tables.h"
 #include "translator/item_data.h"
 #include "translator/module_scanner.h"
 #include "translator/source_marks.h"
@@ -95,6 +96,7 @@ bool Compiler::Compile(ModuleSource& modules, const ProjectSettings& settings, c
   AssemblyResult assembly = Assemble(asmListing_, places, log_);
   log_.flush();
   sourceMap_ = std::move(assembly.sourceMap);
+  AddDebugTables(state, assembly.labels, sourceMap_);
   if (!assembly.ok()) {
     log_.error("Assembly FAILED: " + std::to_string(assembly.errorCount) + " error(s), no file written");
     return false;

@@ -43,6 +43,17 @@ struct OpenBlock {
   std::string exit;     // label just after a loop (ExitFor, ExitLoop); empty for If
 };
 
+// What a debugger needs of a translated routine: its label, its lines and
+// its frame as the local table held it at the routine's end (parameters,
+// return address, Locals).
+struct RoutineFrame {
+  std::string label;  // without ":"
+  std::string module;
+  long firstLine = 0;
+  long lastLine = 0;
+  std::vector<VariableRecord> frame;
+};
+
 struct CompilerState {
   CompilerState(MessageLog& log, ProjectSettings settings, const ProjectItems& items = NoItems())
       : log(log), settings(std::move(settings)), items(items) {}
@@ -106,6 +117,8 @@ struct CompilerState {
   // number.
   bool markSourceLines = false;
   std::vector<std::string> markModules;
+  // Each translated routine's frame, in order of translation.
+  std::vector<RoutineFrame> routineFrames;
 
   // A message about the current line that fails the compilation.
   void Error(const std::string& text);

@@ -132,7 +132,8 @@ std::size_t TranslateRoutine(CompilerState& state, const std::vector<SourceLine>
   state.At(header);
   const bool isMain = FirstWord(header.text) == "Procedure" && IsMainName(HeaderName(header.text));
   std::string code = SourceMark(state, header);
-  code += TranslateLine(state, header.text);
+  const std::string headerCode = TranslateLine(state, header.text);
+  code += headerCode;
   if (isMain) code += StartProgramCode(state);
 
   std::vector<SourceLine> body;
@@ -148,6 +149,9 @@ std::size_t TranslateRoutine(CompilerState& state, const std::vector<SourceLine>
   if (!rejected) code += BlockInterpr(state, body);
   code += SourceMark(state, header);
   if (!rejected && !EndsWithReturnOfValue(body)) code += StringFunctionEnd(state);
+  if (const std::size_t colon = headerCode.find(':'); colon != std::string::npos && !rejected)
+    state.routineFrames.push_back({headerCode.substr(0, colon), header.module, header.line,
+                                   body.empty() ? header.line : body.back().line, state.tables.locals});
   code += LocalsRelease(state);
   if (isMain) {
     program.main += code;
@@ -185,6 +189,7 @@ std::vector<SourceLine> GatherSource(ModuleSource& modules) {
 
 void ScanModules(CompilerState& state, const std::vector<SourceLine>& source) {
   state.tables.reset();
+  state.routineFrames.clear();
   state.inProcedure = state.inFunction = state.inMain = false;
   state.currentFunction = -1;
   state.counters = {};

@@ -18,14 +18,27 @@
 namespace zub {
 
 // A mark line: the byte 01, the module's number in state.markModules, a
-// blank, the line number, CR LF. No line of generated code starts with that
-// byte: names are letters, digits and "_", and source text only ever follows
-// an instruction's TAB or a data line's name.
-std::string SourceMark(CompilerState& state, const SourceLine& line);
+// blank, the line number, a blank, the frame's stack bytes in use (see
+// FrameDepth), then " +" when `split` asks for a code range of its own
+// even right after code of the same line (a loop's test, which the loop
+// jumps back to), CR LF. No line of generated code starts with that byte:
+// names are letters, digits and "_", and source text only ever follows an
+// instruction's TAB or a data line's name.
+std::string SourceMark(CompilerState& state, const SourceLine& line, bool split = false);
+
+// A call mark, right after the call of a routine of the program: the byte
+// 02, the frame's stack bytes in use at the call, a blank, the routine's
+// name, CR LF.
+std::string CallMark(CompilerState& state, std::string_view routine);
+
+// The bytes of the current routine's frame on the stack below its frame
+// base: the Locals and the stack markers after the return address (all of
+// the local table when the routine has no return-address entry).
+long FrameDepth(const CompilerState& state);
 
 // Takes every mark line out of `listing` and returns the places of the
 // rest: each mark starts a run of the listing at the offset where the mark
-// was.
+// was; each call mark is a call at that offset.
 ListingPlaces TakeSourceMarks(std::string& listing, const std::vector<std::string>& modules);
 
 }  // namespace zub

@@ -54,7 +54,13 @@ class DialogsTest : public QObject {
     for (QAction* action : ide.window().menuBar()->actions())
       bar.append(action->menu()->objectName() + " " + action->text());
     QCOMPARE(bar, QStringList({"mnuFile &File", "mnuEdit &Edit", "mnuView &View", "mnuBuild Build",
-                               "mnuTools &Tools", "mnuWindow &Window", "mnuHelp &Help"}));
+                               "mnuDebug &Debug", "mnuTools &Tools", "mnuWindow &Window", "mnuHelp &Help"}));
+    // The debugger's commands, then its panels.
+    QCOMPARE(Entries(ide.window().findChild<QMenu*>("mnuDebug")).mid(0, 9),
+             QStringList({"mnuDebugToggleBreakpoint Toggle &Breakpoint", " -", "mnuRun Run",
+                          "mnuDebugStepOver Step &Over", "mnuDebugStepInto Step &Into",
+                          "mnuDebugStepOut Step O&ut", "mnuDebugRunToCursor Run to &Cursor",
+                          "mnuDebugStop &Stop Debugging", " -"}));
     QCOMPARE(
         Entries(ide.window().menu("mnuEdit")),
         QStringList({"mnuUndo &Undo", "mnuRedo Redo", "mnuEditBar0 -", "mnuEditCut Cu&t", "mnuEditCopy &Copy",

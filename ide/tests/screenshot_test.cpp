@@ -10,12 +10,14 @@
 
 #include "ide/app_paths.h"
 #include "ide/build_commands.h"
+#include "ide/debug_controller.h"
 #include "ide/file_commands.h"
 #include "ide/module_window.h"
 #include "ide/output_window.h"
 #include "ide/project_commands.h"
 #include "ide/project_panel.h"
 #include "ide/run_window.h"
+#include "ide/source_editor.h"
 #include "ide/tests/ide_test_support.h"
 
 namespace zub::ide::test {
@@ -77,6 +79,73 @@ class ScreenshotTest : public QObject {
     for (int y = 0; y < screen.height(); ++y)
       for (int x = 0; x < screen.width(); ++x) gray[qGray(screen.pixel(x, y)) / 64] = true;
     QVERIFY(gray[0] && gray[1] && gray[2] && gray[3]);
+    qInfo("screenshot: %s", qPrintable(file));
+  }
+
+  // A program paused at a breakpoint inside a function: the arrow and the
+  // highlighted line in the editor, the Variables, Call Stack and
+  // Breakpoints panels; kept as build/zubide-debug.png.
+  void debugPaused() {
+    Ide ide;
+    MainWindow& window = ide.window();
+    window.setGeometry(10, 30, 1000, 700);
+    window.outputProperties().ti92p = false;
+    window.outputProperties().outputFolder = ide.path("out");
+    WriteBytes(ide.path("scores.zub"),
+               "Type Player\r\n"
+               "  name as String\r\n"
+               "  points as Long\r\n"
+               "EndType\r\n"
+               "Public best as Player\r\n"
+               "\r\n"
+               "Function Bonus(level as Long, base as Long) as Long\r\n"
+               "  Local extra as Long\r\n"
+               "  extra = base * level\r\n"
+               "  Return base + extra\r\n"
+               "\r\n"
+               "Procedure MAIN:\r\n"
+               "  Local level as Long\r\n"
+               "  best.name = \"Ada\"\r\n"
+               "  best.points = 0\r\n"
+               "  For level = 1 To 3\r\n"
+               "    best.points = best.points + Bonus(level, 100)\r\n"
+               "  Next\r\n"
+               "  Locate 1, 1, best.name & \": \" & best.points, 1\r\n");
+    ModuleWindow* module = window.fileCommands().openFile(ide.path("scores.zub"));
+    QVERIFY(module);
+    module->setGeometry(6, 6, 600, 420);
+    DebugController& debug = window.debugController();
+    debug.toggleBreakpoint(module, 9);
+    debug.toggleBreakpoint(module, 19);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.buildCommands().run());
+    RunWindow* run = window.buildCommands().runWindow();
+    run->setGeometry(1030, 60, 420, 400);
+    QTRY_VERIFY_WITH_TIMEOUT(debug.paused(), 60000);
+    // The second pass: a value changed since the first stop.
+    debug.runOrContinue();
+    QTRY_VERIFY_WITH_TIMEOUT(!debug.paused(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(debug.paused(), 60000);
+    debug.stepOverAction()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(debug.paused() && debug.snapshot().frames[0].line == 10, 60000);
+    window.activateWindow();
+    QTest::qWait(300);
+
+    QImage shot = window.screen()
+                      ->grabWindow(0, window.frameGeometry().x(), window.frameGeometry().y(),
+                                   window.frameGeometry().width(), window.frameGeometry().height())
+                      .toImage();
+    if (shot.isNull()) shot = window.grab().toImage();
+    QVERIFY(!shot.isNull());
+    const QString file = QStringLiteral(ZUB_BINARY_DIR) + "/zubide-debug.png";
+    QVERIFY(shot.save(file));
+    // The highlighted line's colour is in the picture.
+    bool highlighted = false;
+    for (int y = 0; y < shot.height() && !highlighted; ++y)
+      for (int x = 0; x < shot.width() && !highlighted; ++x)
+        highlighted = shot.pixel(x, y) == qRgb(0xFF, 0xF3, 0xA0);
+    QVERIFY(highlighted);
+    run->stop();
     qInfo("screenshot: %s", qPrintable(file));
   }
 };

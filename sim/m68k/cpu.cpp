@@ -1,5 +1,7 @@
 #include "sim/m68k/cpu.h"
 
+#include <algorithm>
+
 #include "sim/m68k/exceptions.h"
 #include "sim/m68k/memory.h"
 #include "sim/m68k/state.h"
@@ -19,6 +21,7 @@ Host::Action Host::exception(Cpu&, const ExceptionInfo&) {
   return Action::Take;
 }
 void Host::hook(Cpu&, std::uint32_t) {}
+void Host::breakpoint(Cpu&, std::uint32_t) {}
 void Host::reset(Cpu&) {}
 
 namespace detail {
@@ -141,6 +144,27 @@ void RunTraced(State& s) {
   if (!s.noTrace && !s.exceptionStop && !s.stopRequested) detail::TakeTrace(s);
 }
 
+// The opcode a breakpoint puts into the copy of its page: ILLEGAL, so that
+// a program that has it there for real still gets its exception.
+constexpr std::uint16_t kBreakOpcode = 0x4AFC;
+
+void BreakHandler(State& s, std::uint32_t op) {
+  const std::uint32_t pc = s.instrPc & kAddressMask;
+  if (s.passBreak != pc && std::binary_search(s.breakpoints.begin(), s.breakpoints.end(), pc)) {
+    s.pc = s.instrPc;
+    --s.instructions;  // it did not run: the run loop counts it
+    s.stopRequested = true;
+    s.attention();
+    if (s.host) s.host->breakpoint(*s.cpu, pc);
+    return;
+  }
+  s.passBreak = 1;
+  // The instruction that is really there.
+  if (const std::uint8_t* page = s.readPage[pc >> kPageBits]) op = Be16(page + (pc & kOffsetMask));
+  s.ir = std::uint16_t(op);
+  DecodeTable()[op](s, op);
+}
+
 std::uint64_t Limit(std::uint64_t now, std::uint64_t budget) {
   return budget > ~std::uint64_t(0) - now ? ~std::uint64_t(0) : now + budget;
 }
@@ -183,6 +207,43 @@ void Cpu::addHook(std::uint32_t begin, std::uint32_t end) {
     s_->hooked[page] = true;
     s_->fetchPage[page] = nullptr;
   }
+}
+
+void Cpu::setBreakpoints(std::vector<std::uint32_t> addresses) {
+  State& s = *s_;
+  for (const auto& [page, copy] : s.breakPages)
+    s.fetchPage[page] = s.hooked[page] ? nullptr : s.readPage[page];
+  s.breakPages.clear();
+  for (auto& a : addresses) a &= kAddressMask;
+  std::sort(addresses.begin(), addresses.end());
+  addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
+  s.breakpoints = std::move(addresses);
+  if (s.breakpoints.empty()) {
+    s.table = detail::DecodeTable();
+    return;
+  }
+  if (!s.breakTable) {
+    s.breakTable = std::make_unique<detail::Handler[]>(0x10000);
+    std::copy(detail::DecodeTable(), detail::DecodeTable() + 0x10000, s.breakTable.get());
+    s.breakTable[detail::kBreakOpcode] = detail::BreakHandler;
+  }
+  s.table = s.breakTable.get();
+  for (const std::uint32_t address : s.breakpoints) {
+    const std::uint32_t page = address >> kPageBits;
+    if (!s.readPage[page] || s.hooked[page] || address % 2 != 0) continue;
+    auto& copy = s.breakPages[page];
+    if (!copy) {
+      copy = std::make_unique<std::uint8_t[]>(kPageSize);
+      std::copy(s.readPage[page], s.readPage[page] + kPageSize, copy.get());
+      s.fetchPage[page] = copy.get();
+    }
+    copy[address & detail::kOffsetMask] = detail::kBreakOpcode >> 8;
+    copy[(address & detail::kOffsetMask) + 1] = detail::kBreakOpcode & 0xFF;
+  }
+}
+
+void Cpu::passBreakpoint(std::uint32_t address) {
+  s_->passBreak = address & kAddressMask;
 }
 
 void Cpu::reset() {

@@ -160,6 +160,10 @@ class Host {
   virtual void hook(Cpu& cpu, std::uint32_t pc);
   // The RESET instruction.
   virtual void reset(Cpu& cpu);
+  // The program counter reached a breakpoint (Cpu::setBreakpoints), before
+  // the instruction there runs; run() then returns Requested with the
+  // program counter at the breakpoint.
+  virtual void breakpoint(Cpu& cpu, std::uint32_t pc);
 };
 
 class Cpu {
@@ -177,6 +181,14 @@ class Cpu {
   // Host::hook is called when the program counter reaches an address in
   // [begin, end).
   void addHook(std::uint32_t begin, std::uint32_t end);
+  // Where the program stops before the instruction runs (Host::breakpoint):
+  // instruction addresses in mapped memory; replaces the ones set before.
+  // Code the program changes on a page with a breakpoint runs as it was
+  // when the breakpoints were set.
+  void setBreakpoints(std::vector<std::uint32_t> addresses);
+  // The next instruction at `address` runs even when a breakpoint is
+  // there (resuming from the stop at it).
+  void passBreakpoint(std::uint32_t address);
 
   // The processor's reset: supervisor mode, mask 7, SSP and PC from
   // addresses 0 and 4; cycles and instructions counters kept.

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "sim/m68k/cpu.h"
@@ -64,6 +66,15 @@ struct State {
   const std::uint8_t* fetchPage[kPageCount] = {};
   bool hooked[kPageCount] = {};
   std::vector<HookRange> hooks;
+
+  // Breakpoints (sorted addresses). A page that holds one is fetched from
+  // a copy of it with kBreakOpcode at each breakpoint, and the copy of the
+  // decode table sends that opcode to the breakpoint handler: no cost where
+  // no breakpoint is met.
+  std::vector<std::uint32_t> breakpoints;
+  std::map<std::uint32_t, std::unique_ptr<std::uint8_t[]>> breakPages;  // page number -> copy
+  std::unique_ptr<Handler[]> breakTable;
+  std::uint32_t passBreak = 1;  // the breakpoint to run over once (odd: none)
 
   std::uint16_t sr() const { return std::uint16_t(srHigh | x << 4 | n << 3 | z << 2 | v << 1 | c); }
   void setCcr(std::uint32_t ccr) {

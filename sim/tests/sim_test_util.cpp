@@ -46,7 +46,14 @@ std::string ChildRun::lastLine() const {
   return all.empty() ? std::string() : all.back();
 }
 
-ChildRun RunZubsim(const std::vector<std::string>& args, std::uint64_t fileSizeLimit) {
+std::string ChildRun::endLine() const {
+  const auto all = lines();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (it->rfind("End: ", 0) == 0 || it->rfind("Error: ", 0) == 0) return *it;
+  return {};
+}
+
+ChildRun RunZubsim(const std::vector<std::string>& args, std::uint64_t fileSizeLimit, const std::string& input) {
   const std::string outPath = TempPath("stdout.txt"), errPath = TempPath("stderr.txt");
   std::vector<std::string> argv{ZUBSIM_PATH, "--font-dir", ZUBSIM_FONT_DIR};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -56,6 +63,10 @@ ChildRun RunZubsim(const std::vector<std::string>& args, std::uint64_t fileSizeL
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     dup2(err, 2);
+    if (!input.empty()) {
+      const int in = open(input.c_str(), O_RDONLY);
+      dup2(in, 0);
+    }
     if (fileSizeLimit > 0) {
       // A write past the limit fails with EFBIG instead of killing the process.
       signal(SIGXFSZ, SIG_IGN);

@@ -20,11 +20,16 @@ struct ChildRun {
   // The transcript's lines.
   std::vector<std::string> lines() const;
   std::string lastLine() const;
+  // The line that says how the run ended ("End: ..." or "Error: ..."; the
+  // call stack of a fault follows it).
+  std::string endLine() const;
 };
 
 // Runs build/zubsim with `args`. A `fileSizeLimit` above 0 lets it write no
-// file past that many bytes, as on a full disk.
-ChildRun RunZubsim(const std::vector<std::string>& args, std::uint64_t fileSizeLimit = 0);
+// file past that many bytes, as on a full disk. `input`: a file for its
+// standard input.
+ChildRun RunZubsim(const std::vector<std::string>& args, std::uint64_t fileSizeLimit = 0,
+                   const std::string& input = "");
 
 // The path of `name` in the test's temporary folder.
 std::string TempPath(const std::string& name);

@@ -134,9 +134,9 @@ TEST(SourceLines, FaultsNameTheirModuleAndLine) {
     const TextModules::Module& module = c.modules[std::size_t(c.module)];
     const std::string place =
         " at " + module.name + ":" + std::to_string(LineOf(module.text, "' <-")) + " (pc 0x";
-    EXPECT_EQ(run.lastLine().rfind(c.fault, 0), 0u) << run.out;
-    EXPECT_NE(run.lastLine().find(place), std::string::npos) << run.out;
-    EXPECT_EQ(run.lastLine().find(", in a routine called from that line)") != std::string::npos, c.called)
+    EXPECT_EQ(run.endLine().rfind(c.fault, 0), 0u) << run.out;
+    EXPECT_NE(run.endLine().find(place), std::string::npos) << run.out;
+    EXPECT_EQ(run.endLine().find(", in a routine called from that line)") != std::string::npos, c.called)
         << run.out;
     EXPECT_EQ(run.err, "");
   }
@@ -182,8 +182,8 @@ TEST(SourceLines, AnAddressErrorNamesItsLineOrTheCall) {
         << head << "module 1 " << c.module << "\n0000 1 1\n0002 1 2\n0008 1 3\n000A 1 4\n000C -\n";
     const auto run = RunZubsim({program, "--map", TempPath("odd.map")});
     EXPECT_EQ(run.status, 1) << run.out << run.err;
-    EXPECT_EQ(run.lastLine().rfind(c.expected, 0), 0u) << run.out << run.err;
-    EXPECT_EQ(run.lastLine().find(", in a routine called from that line)") != std::string::npos,
+    EXPECT_EQ(run.endLine().rfind(c.expected, 0), 0u) << run.out << run.err;
+    EXPECT_EQ(run.endLine().find(", in a routine called from that line)") != std::string::npos,
               c.source == called)
         << run.out;
   }
