@@ -2,13 +2,14 @@
 # SpriteGame project and run them.
 # make ide: install what is missing, build zubide and start it.
 # make test: install what is missing, build, run every test.
+# make test-link: the end-to-end link test with TiEmu (CI runs it too).
 # make install: build, then install under PREFIX (DESTDIR honoured).
 # make package: build, then the Debian package build/zub-basic_VERSION_ARCH.deb.
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test install package sanitize fuzz demo ide diff68k bench-run clean
+.PHONY: all deps build test test-link install package sanitize fuzz demo ide diff68k bench-run clean
 
 all: build
 
@@ -22,6 +23,16 @@ build: deps
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) sanitize
+
+# The end-to-end link test: zubsend against TiEmu running PedroM (not in
+# make test: PedroM now and then stops at an error box over a listing, so
+# a run that fails is tried again, each time on a freshly started emulator).
+LINK_TEST_TRIES ?= 3
+test-link: build
+	@for try in $$(seq $(LINK_TEST_TRIES)); do \
+	  ./send/tests/tiemu_link_test.sh $(BUILD) && exit 0; \
+	  echo "test-link: run $$try of $(LINK_TEST_TRIES) failed"; \
+	done; exit 1
 
 # cmake --install, with DESTDIR passed on for staged installs
 # (make install PREFIX=/usr DESTDIR=/tmp/stage).

@@ -23,7 +23,8 @@ packages=(
   libqscintilla2-qt6-dev   # QScintilla: zubide's source editor control
   libqt6svg6               # Qt's SVG plugins: zubide's own icons (ide/icons/*.svg) where the desktop has none
   fonts-dejavu-core        # a scalable font for zubide's windows (editor, output, dialogs)
-  xvfb                     # a virtual X display: the screenshot of zubide that make test takes
+  xvfb                     # a virtual X display: the screenshot of zubide that make test takes; TiEmu in the link test
+  tiemu                    # TI-89 emulator with the free PedroM system: the calculator of the end-to-end link test
   librsvg2-bin             # rsvg-convert: the PNG sizes of the icons, made from their SVGs
   groff-base               # groff: the tests check the manual pages render without a warning
   desktop-file-utils       # desktop-file-validate: the tests check zubide's desktop entry

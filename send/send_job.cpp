@@ -36,6 +36,25 @@ const CalcVariable* Existing(const std::vector<CalcVariable>& vars, const SendFi
   return nullptr;
 }
 
+// The calculator refused the variable: the name is taken by an archived or
+// locked variable, or the memory is full. Its list tells which. (Asked only
+// after a refusal: some systems stumble over many listings.)
+LinkStatus ExplainRefusal(Calculator& calc, const SendFile& f, const LinkStatus& refused) {
+  std::vector<CalcVariable> vars;
+  if (!calc.list(vars).ok()) return refused;
+  const std::string family = FamilyName(f.family);
+  const std::string name = f.folder + "\\" + f.name;
+  if (const CalcVariable* old = Existing(vars, f); old && (old->archived || old->locked))
+    return {LinkError::Locked,
+            "The " + family + " holds " + name + " " + (old->archived ? "archived" : "locked") +
+                ", so it cannot be replaced: " + (old->archived ? "unarchive" : "unlock") +
+                " it in 2nd VAR-LINK (F1) or delete it, or give the program another name."};
+  LinkContext context;
+  context.family = f.family;
+  context.variable = name;
+  return {LinkError::Memory, LinkErrorMessage(LinkError::Memory, context, "")};
+}
+
 }  // namespace
 
 const SendFile* ProgramToRun(const SendRequest& request) {
@@ -57,28 +76,13 @@ SendOutcome RunSendJob(Calculator& calc, const SendRequest& request, SendReport&
   for (const SendFile& f : request.files) {
     LinkStatus s = calc.connect(f.family);
     if (!s.ok()) return Failed(s, sent);
-    // A variable of that name that is archived or locked cannot be
-    // replaced: say so plainly rather than let the calculator refuse.
-    std::vector<CalcVariable> vars;
-    if (calc.list(vars).ok())
-      if (const CalcVariable* old = Existing(vars, f); old && (old->archived || old->locked)) {
-        LinkContext context;
-        context.family = f.family;
-        context.variable = f.folder + "\\" + f.name;
-        return Failed({LinkError::Locked,
-                       "The " + std::string(FamilyName(f.family)) + " holds " + context.variable + " " +
-                           (old->archived ? "archived" : "locked") +
-                           ", so it cannot be replaced: " + (old->archived ? "unarchive" : "unlock") +
-                           " it in 2nd VAR-LINK (F1) or delete it, or give the program "
-                           "another name."},
-                      sent);
-      }
     report.step("Sending " + FileName(f) + " (" + f.folder + "\\" + f.name + ", " +
                 std::to_string(f.data.size()) + " bytes) to the " + FamilyName(f.family) + "...");
     const auto start = std::chrono::steady_clock::now();
     calc.onProgress([&report](const Progress& p) { report.progress(p); });
     s = calc.send(f);
     calc.onProgress(nullptr);
+    if (s.error == LinkError::Locked) s = ExplainRefusal(calc, f, s);
     if (!s.ok()) return Failed(s, sent);
     ++sent;
     report.done(f.folder + "\\" + f.name + " is on the " + FamilyName(f.family) + " (" +

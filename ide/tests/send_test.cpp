@@ -113,7 +113,7 @@ class SendTest : public QObject {
     QVERIFY(commands.progressBar()->isVisible());
     QVERIFY(Finished(finished));
     QCOMPARE(finished.first().first().toBool(), true);
-    QCOMPARE(calls, (Calls{"connect 89", "list", "send main\\myprojct"}));
+    QCOMPARE(calls, (Calls{"connect 89", "send main\\myprojct"}));
     QCOMPARE(used.cable, link::Cable::TiEmu);
     QVERIFY2(OutputHas(main, "main\\myprojct is on the TI-89"),
              qPrintable(main.outputWindow()->lines().join('\n')));
@@ -141,7 +141,7 @@ class SendTest : public QObject {
     QSignalSpy finished(&commands, &SendCommands::finished);
     commands.sendAndRunAction()->trigger();
     QVERIFY(Finished(finished));
-    QCOMPARE(calls, (Calls{"connect 92", "list", "send main\\myprojct", "run main\\myprojct"}));
+    QCOMPARE(calls, (Calls{"connect 92", "send main\\myprojct", "run main\\myprojct"}));
     QVERIFY(OutputHas(main, "is on the TI-92 Plus"));
 
     QVERIFY(SaveLinkPreferences(main.settings(), {{}, link::Family::TI92Plus, true}, error));

@@ -1,4 +1,5 @@
 // link_screen_compare EXPECTED.png ACTUAL.png [--rows N] [--text X0,Y0,X1,Y1]...
+// link_screen_compare --dark FILE.png X0,Y0,X1,Y1
 //
 // Compares the shapes on two calculator screens of the same size: every
 // dark pixel of one, outside the text boxes, must have a dark pixel of the
@@ -41,6 +42,16 @@ int DarkIn(const zub::link::Screenshot& s, const Box& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Whether the box holds a dark pixel (exit 0) or none (1).
+  if (argc == 4 && std::string(argv[1]) == "--dark") {
+    zub::link::Screenshot s;
+    std::string error;
+    Box box{};
+    if (!zub::link::ReadScreenPng(argv[2], s, error) ||
+        std::sscanf(argv[3], "%d,%d,%d,%d", &box.x0, &box.y0, &box.x1, &box.y1) != 4)
+      return 2;
+    return DarkIn(s, box) > 0 ? 0 : 1;
+  }
   if (argc < 3) {
     std::cerr << "usage: link_screen_compare EXPECTED.png ACTUAL.png [--rows N] [--text X0,Y0,X1,Y1]...\n";
     return 2;
@@ -66,7 +77,8 @@ int main(int argc, char** argv) {
     }
   }
   if (a.width != b.width || a.height != b.height) {
-    std::cout << "sizes differ: " << a.width << "x" << a.height << " and " << b.width << "x" << b.height << "\n";
+    std::cout << "sizes differ: " << a.width << "x" << a.height << " and " << b.width << "x" << b.height
+              << "\n";
     return 1;
   }
   int differences = 0;

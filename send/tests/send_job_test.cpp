@@ -57,9 +57,8 @@ TEST(SendJob, SendsEachFileThenRunsTheLastProgramThenReadsTheScreenThenLists) {
   const SendOutcome outcome = RunSendJob(calc, request, report);
   EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_EQ(outcome.sent, 3);
-  EXPECT_EQ(calc.calls,
-            (Calls{"connect 89", "list", "send main\\hello", "connect 89", "list", "send main\\data",
-                   "connect 89", "list", "send main\\other", "run main\\hello", "screen", "list"}));
+  EXPECT_EQ(calc.calls, (Calls{"connect 89", "send main\\hello", "connect 89", "send main\\data",
+                               "connect 89", "send main\\other", "run main\\hello", "screen", "list"}));
   EXPECT_EQ(report.screens, 1);
   EXPECT_EQ(report.listedVars.size(), 3u);
   ASSERT_FALSE(report.progressed.empty());
@@ -88,9 +87,9 @@ TEST(SendJob, StopsAtTheFirstFailureWithItsStatus) {
   };
   const Case cases[] = {
       {"connect", LinkError::NotAnswering, {"connect 89"}, 1},
-      {"send", LinkError::Memory, {"connect 89", "list", "send main\\hello"}, 1},
-      {"run", LinkError::Busy, {"connect 89", "list", "send main\\hello", "run main\\two"}, 1},
-      {"screen", LinkError::Failed, {"connect 89", "list", "send main\\hello", "run main\\two", "screen"}, 1},
+      {"send", LinkError::Memory, {"connect 89", "send main\\hello"}, 1},
+      {"run", LinkError::Busy, {"connect 89", "send main\\hello", "run main\\two"}, 1},
+      {"screen", LinkError::Failed, {"connect 89", "send main\\hello", "run main\\two", "screen"}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.op);
@@ -108,7 +107,7 @@ TEST(SendJob, StopsAtTheFirstFailureWithItsStatus) {
     Calls expected = c.calls;
     // The second file goes after the first, before the run.
     if (std::string(c.op) == "run" || std::string(c.op) == "screen")
-      expected.insert(expected.begin() + 3, {"connect 89", "list", "send main\\two"});
+      expected.insert(expected.begin() + 2, {"connect 89", "send main\\two"});
     EXPECT_EQ(calc.calls, expected);
   }
 }
@@ -124,18 +123,32 @@ TEST(SendJob, AFileForTheOtherFamilyIsAUsageError) {
   EXPECT_EQ(outcome.sent, 0);
 }
 
-TEST(SendJob, AnArchivedOrLockedNameIsNotSentOver) {
-  for (const bool archived : {true, false}) {
+// A refusal is explained by the calculator's list: an archived or locked
+// variable of that name, else a full memory.
+TEST(SendJob, ARefusalIsExplainedByTheCalculatorsList) {
+  struct Case {
+    std::vector<CalcVariable> vars;
+    LinkError error;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{{"main", "hello", 0x21, "ASM", true, false, 10}}, LinkError::Locked, "holds main\\hello archived"},
+      {{{"main", "hello", 0x21, "ASM", false, true, 10}}, LinkError::Locked, "holds main\\hello locked"},
+      {{{"main", "other", 0x21, "ASM", true, false, 10}}, LinkError::Memory, "not enough free memory"},
+      {{}, LinkError::Memory, "not enough free memory"},
+  };
+  for (const auto& c : cases) {
     FakeCalculator calc;
-    calc.vars = {{"main", "hello", 0x21, "ASM", archived, !archived, 10}};
+    calc.vars = c.vars;
+    calc.fails["send"] = {LinkError::Locked, "refused"};
     Recorder report;
     SendRequest request;
     request.files = {Program("hello")};
     const SendOutcome outcome = RunSendJob(calc, request, report);
     EXPECT_EQ(outcome.exitStatus, 1);
-    EXPECT_EQ(outcome.status.error, LinkError::Locked);
-    EXPECT_NE(outcome.status.message.find(archived ? "unarchive" : "unlock"), std::string::npos);
-    EXPECT_EQ(calc.calls, (Calls{"connect 89", "list"}));
+    EXPECT_EQ(outcome.status.error, c.error);
+    EXPECT_NE(outcome.status.message.find(c.says), std::string::npos) << outcome.status.message;
+    EXPECT_EQ(calc.calls, (Calls{"connect 89", "send main\\hello", "list"}));
   }
 }
 

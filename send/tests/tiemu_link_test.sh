@@ -80,11 +80,14 @@ if [ ! -f "$IMG" ]; then
   mv "$BUILD/tiemu/home/.tiemu/images/pedrom89.img" "$IMG" 2>/dev/null ||
     { echo "FAIL: PedroM's image was not converted (see $BUILD/tiemu/import.log)"; exit 1; }
 fi
-H=$WORK/home
-mkdir -p "$H/.tiemu/images"
-cp "$IMG" "$H/.tiemu/images/pedrom89.img"
-# cable_timeout is in tenths of a second: the default of 20 slows PedroM's boot.
-cat >"$H/.tiemu/tiemu.ini" <<INI
+# start_emulator NAME: TiEmu on a private X display, HOME and configuration,
+# booted; `stop_emulator` ends it.
+start_emulator() {
+  H=$WORK/$1
+  mkdir -p "$H/.tiemu/images"
+  cp "$IMG" "$H/.tiemu/images/pedrom89.img"
+  # cable_timeout is in tenths of a second: the default of 20 slows PedroM's boot.
+  cat >"$H/.tiemu/tiemu.ini" <<INI
 img_file=$H/.tiemu/images/pedrom89.img
 tib_file=
 sav_file=
@@ -95,26 +98,46 @@ qs_enabled=0
 skin=0
 RC_END
 INI
-exec 5>"$WORK/display"
-Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XPID=$!
-exec 5>&-
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
-t0=$(now)
-DISPLAY=:$(head -1 "$WORK/display") HOME=$H tiemu >"$WORK/tiemu.log" 2>&1 </dev/null &
-TPID=$!
+  exec 5>"$H/display"
+  Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp >"$H/xvfb.log" 2>&1 &
+  XPID=$!
+  exec 5>&-
+  for _ in $(seq 100); do [ -s "$H/display" ] && break; sleep 0.1; done
+  [ -s "$H/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+  local t0
+  t0=$(now)
+  DISPLAY=:$(head -1 "$H/display") HOME=$H tiemu >"$H/tiemu.log" 2>&1 </dev/null &
+  TPID=$!
+  # Booted when its screen shows the shell: PedroM's banner in the top text
+  # row and its status line at the bottom. Before that the link answers but
+  # PedroM takes a request for an unknown command and stops at an error box.
+  local booted=
+  sleep 2
+  for _ in $(seq 60); do
+    if "$ZUBSEND" -q --cable tiemu --screen "$H/boot.png" >/dev/null 2>&1 &&
+      "$BUILD/link_screen_compare" --dark "$H/boot.png" 0,0,159,7 &&
+      "$BUILD/link_screen_compare" --dark "$H/boot.png" 0,92,159,99; then
+      booted=1
+      break
+    fi
+    kill -0 $TPID 2>/dev/null || break
+    sleep 1
+  done
+  sleep 1  # the shell settles
+  [ -n "$booted" ] || { echo "FAIL: PedroM did not start within 60 s"; tail -5 "$H/tiemu.log"; exit 1; }
+  echo "  (PedroM ready $(since "$t0") s after TiEmu started)"
+}
 
-# Booted when it answers a listing.
-booted=
-for _ in $(seq 40); do
-  if "$ZUBSEND" -q --cable tiemu --list >/dev/null 2>&1; then booted=1; break; fi
-  kill -0 $TPID 2>/dev/null || break
-  sleep 0.2
-done
-[ -n "$booted" ] || { echo "FAIL: PedroM did not answer within 60 s"; tail -5 "$WORK/tiemu.log"; exit 1; }
-echo "  (PedroM answers $(since "$t0") s after TiEmu started)"
+stop_emulator() {
+  { kill -CONT "$TPID"; kill "$TPID"; wait "$TPID"; } 2>/dev/null
+  { kill "$XPID"; wait "$XPID"; } 2>/dev/null
+  TPID= XPID=
+}
 
+# PedroM now and then takes the requests of a listing for an unknown command
+# and stops at an error box, more often the more link sessions it has had:
+# the listing comes last on an emulator of its own.
+start_emulator first
 # --- a sample: sent, then listed with its size; the cable is remembered ------
 size=$(($(stat -c %s "$WORK/sprites.89z") - 0x56 - 2))   # the variable: size bytes and program
 t0=$(now)
@@ -122,9 +145,13 @@ expect 0 "main\\sprites is on the TI-89 ($size bytes" -- "$ZUBSEND" --cable tiem
 echo "  (sent $size bytes in $(since "$t0") s, zubsend start to end)"
 grep -qx "cable=tiemu" "$XDG_CONFIG_HOME/ZUB/link.conf" && pass "link.conf remembers tiemu" ||
   fail "link.conf: $(cat "$XDG_CONFIG_HOME/ZUB/link.conf" 2>&1)"
+sleep 2  # a listing right after a send is where PedroM stumbles most
 listing=$("$ZUBSEND" -q --list 2>&1)   # no --cable: the remembered one
 grep -Eq "^  main\\\\sprites +ASM +$size bytes$" <<<"$listing" && pass "listed: main\\sprites, $size bytes" ||
   fail "listing: $listing"
+stop_emulator
+
+start_emulator second
 
 # --- a file for the other model -------------------------------------------------
 expect 2 "is a TI-89 or TI-89 Titanium" -- "$ZUBSEND" --cable tiemu "$WORK/shapes.9xz"
