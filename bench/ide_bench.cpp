@@ -1,7 +1,9 @@
 // Benchmark (not a test): what a user of zubide waits for, offscreen.
 //   - opening a 32 KB module and colouring all of it,
 //   - typing one character into it (the edit, the keyword check, the
-//     restyling and the repaint of the window),
+//     restyling and the repaint of the window), also while the program is
+//     checked for errors as you type on a worker thread, and that check,
+//   - the time the check takes and its share of the GUI thread,
 //   - Compile of the largest sample, from the module windows to the
 //     executables, and of each sample project with its pictures.
 // Each is timed several times; the median and the slowest are printed.
@@ -21,6 +23,7 @@
 #include "ide/app_paths.h"
 #include "ide/build_commands.h"
 #include "ide/file_commands.h"
+#include "ide/live_check.h"
 #include "ide/main_window.h"
 #include "ide/project_commands.h"
 #include "ide/source_editor.h"
@@ -130,6 +133,52 @@ int main(int argc, char** argv) {
     }));
   }
   Report("type one character (edit, restyle, repaint)", typing);
+
+  // Errors as you type: a check of the whole program starts (its texts
+  // taken on the GUI thread), runs on a worker thread while characters are
+  // typed, and its markers are shown on the GUI thread.
+  zub::ide::LiveCheck& live = window.liveCheck();
+  // Waits for the check that was started; the round of events that shows
+  // its markers is timed into `show`.
+  const auto waitForCheck = [&](int done, double* show) {
+    while (live.checksDone() == done) {
+      QElapsedTimer round;
+      round.start();
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      if (live.checksDone() != done && show) *show = static_cast<double>(round.nsecsElapsed()) / 1e6;
+    }
+  };
+  std::vector<double> start, typingDuringCheck, check, show;
+  for (int run = 0; run < 20; ++run) {
+    // A check alone: its time from start to markers shown.
+    int done = live.checksDone();
+    double showMs = 0;
+    QElapsedTimer whole;
+    whole.start();
+    start.push_back(Time([&] { live.checkNow(); }));
+    waitForCheck(done, &showMs);
+    check.push_back(static_cast<double>(whole.nsecsElapsed()) / 1e6);
+    show.push_back(showMs);
+    // Characters typed while a check runs (and ends).
+    done = live.checksDone();
+    live.checkNow();
+    for (int key = 0; key < 5; ++key) {
+      const char c = keys[(run * 5 + key) % (sizeof keys - 1)];
+      typingDuringCheck.push_back(Time([&] {
+        QTest::keyClick(editor, c);
+        QCoreApplication::processEvents();
+        editor->viewport()->repaint();
+      }));
+    }
+    waitForCheck(done, nullptr);
+  }
+  std::printf("errors as you type: %d messages in the module\n",
+              static_cast<int>(editor->diagnostics().size()));
+  Report("  start a check (texts taken, GUI thread)", start);
+  Report("  type one character while a check runs", typingDuringCheck);
+  Report("  a check, start to markers shown", check);
+  Report("  show its markers (GUI thread)", show);
+  live.setEnabled(false);
   opened->markUnmodified();
   opened->close();
   QCoreApplication::processEvents();

@@ -1,10 +1,12 @@
 #include "ide/edit_commands.h"
 
 #include <QAction>
+#include <QLineEdit>
 
 #include "ide/find_dialog.h"
 #include "ide/main_window.h"
 #include "ide/module_window.h"
+#include "ide/source_editor.h"
 
 namespace zub::ide {
 
@@ -16,6 +18,8 @@ EditCommands::EditCommands(MainWindow& window) : QObject(&window), window_(windo
   connect(window.action("mnuEditPaste"), &QAction::triggered, this, &EditCommands::paste);
   connect(window.action("mnu_search"), &QAction::triggered, this, &EditCommands::search);
   connect(window.action("mnu_replace"), &QAction::triggered, this, &EditCommands::replace);
+  connect(window.action("mnuEditFindNext"), &QAction::triggered, this, &EditCommands::findNext);
+  connect(window.action("mnuEditFindPrevious"), &QAction::triggered, this, &EditCommands::findPrevious);
 }
 
 void EditCommands::undo() {
@@ -48,8 +52,31 @@ void EditCommands::replace() {
 void EditCommands::showFind(bool replacing) {
   ModuleWindow* window = window_.currentModuleWindow();
   if (!window) return;
-  if (!find_) find_ = new FindDialog(&window_);
+  if (!find_) {
+    find_ = new FindDialog(&window_);
+    find_->openEditors = [this] {
+      QList<SourceEditor*> editors;
+      for (ModuleWindow* module : window_.moduleWindows()) editors.append(module->editor());
+      return editors;
+    };
+  }
   find_->start(window->editor(), replacing);
+}
+
+void EditCommands::findNext() {
+  ModuleWindow* window = window_.currentModuleWindow();
+  if (!window) return;
+  if (!find_ || find_->findText()->text().isEmpty()) return showFind(false);
+  find_->setEditor(window->editor());
+  find_->findNext();
+}
+
+void EditCommands::findPrevious() {
+  ModuleWindow* window = window_.currentModuleWindow();
+  if (!window) return;
+  if (!find_ || find_->findText()->text().isEmpty()) return showFind(false);
+  find_->setEditor(window->editor());
+  find_->findPrevious();
 }
 
 void EditCommands::closeWindows() {

@@ -25,6 +25,10 @@ class EditCommands : public QObject {
   void paste();
   void search();
   void replace();
+  // The text of the Search dialog again, after or before the caret (the
+  // dialog opens when nothing was searched yet).
+  void findNext();
+  void findPrevious();
 
   // The Search and Replace dialog, once it has been opened.
   FindDialog* findDialog() const { return find_; }

@@ -17,6 +17,7 @@ FindDialog::FindDialog(QWidget* parent)
       replaceLabel_(new QLabel(QStringLiteral("Replace with:"), this)),
       matchCase_(new QCheckBox(QStringLiteral("Match case"), this)),
       wholeWord_(new QCheckBox(QStringLiteral("Whole word"), this)),
+      allModules_(new QCheckBox(QStringLiteral("In all open modules"), this)),
       replaceButton_(new QPushButton(QStringLiteral("Replace"), this)),
       replaceAllButton_(new QPushButton(QStringLiteral("Replace All"), this)),
       status_(new QLabel(this)) {
@@ -29,7 +30,11 @@ FindDialog::FindDialog(QWidget* parent)
   next->setDefault(true);
   replaceButton_->setObjectName("cmdReplace");
   replaceAllButton_->setObjectName("cmdReplaceAll");
+  auto* previous = new QPushButton(QStringLiteral("Find Previous"), this);
+  previous->setObjectName("cmdFindPrevious");
+  allModules_->setObjectName("chkAllModules");
   auto* close = new QPushButton(QStringLiteral("Close"), this);
+  connect(previous, &QPushButton::clicked, this, &FindDialog::findPrevious);
 
   connect(next, &QPushButton::clicked, this, &FindDialog::findNext);
   connect(replaceButton_, &QPushButton::clicked, this, &FindDialog::replaceFound);
@@ -48,15 +53,18 @@ FindDialog::FindDialog(QWidget* parent)
   grid->addWidget(matchCase_, 2, 0);
   grid->addWidget(wholeWord_, 2, 1);
   grid->addWidget(replaceAllButton_, 2, 2);
-  grid->addWidget(status_, 3, 0, 1, 2);
-  grid->addWidget(close, 3, 2);
+  grid->addWidget(allModules_, 3, 0, 1, 2);
+  grid->addWidget(previous, 3, 2);
+  grid->addWidget(status_, 4, 0, 1, 2);
+  grid->addWidget(close, 4, 2);
 }
 
 void FindDialog::start(SourceEditor* editor, bool replacing) {
   editor_ = editor;
   setWindowTitle(replacing ? QStringLiteral("Replace") : QStringLiteral("Search"));
   for (QWidget* widget : {static_cast<QWidget*>(replaceLabel_), static_cast<QWidget*>(replace_),
-                          static_cast<QWidget*>(replaceButton_), static_cast<QWidget*>(replaceAllButton_)})
+                          static_cast<QWidget*>(replaceButton_), static_cast<QWidget*>(replaceAllButton_),
+                          static_cast<QWidget*>(allModules_)})
     widget->setVisible(replacing);
   if (editor && editor->hasSelectedText() && !editor->selectedText().contains('\n'))
     find_->setText(editor->selectedText());
@@ -68,17 +76,27 @@ void FindDialog::start(SourceEditor* editor, bool replacing) {
   find_->selectAll();
 }
 
-// From the caret (past the selection) forward, wrapping at the end.
-bool FindDialog::firstSearch() {
-  return editor_->findFirst(find_->text(), false, matchCase_->isChecked(), wholeWord_->isChecked(), true,
-                            true);
+// From the caret (past the selection) forward, or back from the
+// selection's start, wrapping at the ends.
+bool FindDialog::search(bool forward) {
+  if (!editor_ || find_->text().isEmpty()) return false;
+  if (!forward && editor_->hasSelectedText()) {
+    int line = 0, index = 0, lineTo = 0, indexTo = 0;
+    editor_->getSelection(&line, &index, &lineTo, &indexTo);
+    editor_->setCursorPosition(line, index);
+  }
+  const bool found = editor_->findFirst(find_->text(), false, matchCase_->isChecked(),
+                                        wholeWord_->isChecked(), true, forward);
+  status_->setText(found ? QString() : QStringLiteral("\"%1\" not found").arg(find_->text()));
+  return found;
 }
 
 bool FindDialog::findNext() {
-  if (!editor_ || find_->text().isEmpty()) return false;
-  const bool found = firstSearch();
-  status_->setText(found ? QString() : QStringLiteral("\"%1\" not found").arg(find_->text()));
-  return found;
+  return search(true);
+}
+
+bool FindDialog::findPrevious() {
+  return search(false);
 }
 
 bool FindDialog::replaceFound() {
@@ -91,17 +109,26 @@ bool FindDialog::replaceFound() {
 
 int FindDialog::replaceAll() {
   if (!editor_ || find_->text().isEmpty()) return 0;
-  int count = 0;
-  editor_->beginUndoAction();
-  bool found = editor_->findFirst(find_->text(), false, matchCase_->isChecked(), wholeWord_->isChecked(),
-                                  false, true, 0, 0, true);
-  while (found) {
-    editor_->replace(replace_->text());
-    ++count;
-    found = editor_->findNext();
+  QList<SourceEditor*> editors{editor_};
+  if (allModules_->isChecked() && openEditors) editors = openEditors();
+  int count = 0, modules = 0;
+  for (SourceEditor* editor : editors) {
+    int here = 0;
+    editor->beginUndoAction();
+    bool found = editor->findFirst(find_->text(), false, matchCase_->isChecked(), wholeWord_->isChecked(),
+                                   false, true, 0, 0, true);
+    while (found) {
+      editor->replace(replace_->text());
+      ++here;
+      found = editor->findNext();
+    }
+    editor->endUndoAction();
+    count += here;
+    modules += here > 0;
   }
-  editor_->endUndoAction();
-  status_->setText(QStringLiteral("%1 replaced").arg(count));
+  status_->setText(allModules_->isChecked()
+                       ? QStringLiteral("%1 replaced in %2 modules").arg(count).arg(modules)
+                       : QStringLiteral("%1 replaced").arg(count));
   return count;
 }
 

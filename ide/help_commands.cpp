@@ -10,27 +10,67 @@
 #include "ide/browser_window.h"
 #include "ide/file_commands.h"
 #include "ide/main_window.h"
+#include "ide/module_window.h"
+#include "ide/shortcuts_dialog.h"
+#include "ide/source_editor.h"
 #include "ide/welcome_dialog.h"
+#include "ide/window_placement.h"
 
 namespace zub::ide {
 
 HelpCommands::HelpCommands(MainWindow& window) : QObject(&window), window_(window) {
   connect(window.action("mnuQuickStart"), &QAction::triggered, this, &HelpCommands::quickStart);
+  connect(window.action("mnuHelpContext"), &QAction::triggered, this, &HelpCommands::contextHelp);
+  connect(window.action("mnuHelpShortcuts"), &QAction::triggered, this, &HelpCommands::keyboardShortcuts);
   connect(window.action("mnuWelc"), &QAction::triggered, this, &HelpCommands::welcome);
   connect(window.action("mnuHelpAbout"), &QAction::triggered, this, &HelpCommands::about);
 }
 
-void HelpCommands::quickStart() {
-  const QString guide = GuideFile();
-  if (guide.isEmpty()) {
-    QMessageBox::warning(&window_, QStringLiteral("Quick start"),
-                         QStringLiteral("The quick-start page (docs/guide.md) is missing."));
-    return;
+HelpWindow* HelpCommands::openHelp() {
+  if (!help_) {
+    const QString guide = GuideFile();
+    auto* help = new HelpWindow(&window_);
+    if (guide.isEmpty() || !help->load(guide)) {
+      delete help;
+      QMessageBox::warning(&window_, QStringLiteral("Quick start"),
+                           QStringLiteral("The quick-start page (docs/guide.md) is missing."));
+      return nullptr;
+    }
+    help_ = help;
+    ShowBeside(help_, &window_);
   }
-  if (!browser_) browser_ = new BrowserWindow(&window_);
-  browser_->navigate(guide, QStringLiteral("First steps"));
-  browser_->show();
-  browser_->raise();
+  help_->show();
+  help_->raise();
+  help_->activateWindow();
+  return help_;
+}
+
+void HelpCommands::quickStart() {
+  if (HelpWindow* help = openHelp()) help->showSection(QStringLiteral("First steps"));
+}
+
+bool HelpCommands::showHelpFor(const QString& word) {
+  HelpWindow* help = openHelp();
+  return help && help->showEntry(word);
+}
+
+void HelpCommands::contextHelp() {
+  QString word;
+  if (ModuleWindow* module = window_.currentModuleWindow()) {
+    const auto [line, column] = module->editor()->caret();
+    word = module->editor()->wordAtLineIndex(line, column);
+  }
+  if (word.isEmpty())
+    quickStart();
+  else
+    showHelpFor(word);
+}
+
+void HelpCommands::keyboardShortcuts() {
+  // The editor's keys are the same in every window: a fresh editor has them.
+  SourceEditor editor;
+  ShortcutsDialog dialog(ShortcutRows(window_.findChildren<QAction*>(), editor.standardCommands()), &window_);
+  dialog.exec();
 }
 
 void HelpCommands::welcome() {
@@ -55,6 +95,7 @@ void HelpCommands::about() {
 
 void HelpCommands::closeWindows() {
   if (browser_) browser_->close();
+  if (help_) help_->close();
   if (welcome_) welcome_->close();
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "ide/build_commands.h"
+#include "ide/code_assist.h"
 #include "ide/debug_controller.h"
 #include "ide/edit_commands.h"
 #include "ide/editor_modules.h"
@@ -18,6 +19,7 @@
 #include "ide/help_commands.h"
 #include "ide/ide_settings.h"
 #include "ide/line_tokens.h"
+#include "ide/live_check.h"
 #include "ide/main_menus.h"
 #include "ide/output_window.h"
 #include "ide/send_commands.h"
@@ -28,6 +30,7 @@
 #include "ide/view_commands.h"
 #include "ide/window_commands.h"
 #include "ide/window_placement.h"
+#include "ide/writing_commands.h"
 
 namespace zub::ide {
 
@@ -70,6 +73,8 @@ MainWindow::MainWindow(QSettings& settings, QWidget* parent)
   windows_ = new WindowCommands(*this);
   help_ = new HelpCommands(*this);
   projects_ = new ProjectCommands(*this);
+  live_ = new LiveCheck(*this);
+  writing_ = new WritingCommands(*this);
   send_ = new SendCommands(*this);
   debug_ = new DebugController(*this);
   connect(projectPanel_, &ProjectPanel::moduleChosen, this, [this](const QString& path) {
@@ -83,6 +88,8 @@ MainWindow::MainWindow(QSettings& settings, QWidget* parent)
 
 // The module windows go first, while everything they reach is still there.
 MainWindow::~MainWindow() {
+  delete live_;  // waits for a check that runs
+  live_ = nullptr;
   disconnect(mdi_, nullptr, this, nullptr);
   qDeleteAll(mdi_->subWindowList());
   delete menus_;
@@ -138,6 +145,10 @@ ModuleWindow* MainWindow::createModuleWindow() {
       caretLabel_->setText(QStringLiteral("Line %1, Col %2").arg(line + 1).arg(column + 1));
   });
   mdi_->addSubWindow(window);
+  live_->watch(window);
+  window->editor()->setAssistContext([this, window] {
+    return AssistContext{&live_->index(), ModuleName(*window)};
+  });
   // The remembered size, as far as the main window has room for it.
   QSize size = window->sizeHint();
   const QSize room = mdi_->viewport()->size();
@@ -186,6 +197,7 @@ void MainWindow::currentWindowChanged() {
 
 void MainWindow::setProject(const IdeProject& project) {
   project_ = project;
+  live_->schedule();
   projectPanel_->showProject(project_);
   projectPanel_->setVisible(!project_.file.isEmpty());
   showProjectTitle();
@@ -193,6 +205,7 @@ void MainWindow::setProject(const IdeProject& project) {
 
 void MainWindow::changeProject(const ProjectFile& contents) {
   project_.contents = contents;
+  live_->schedule();
   projectPanel_->showProject(project_);
   projectChanged();
 }

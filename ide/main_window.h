@@ -24,6 +24,8 @@ class DebugController;
 class EditCommands;
 class FileCommands;
 class HelpCommands;
+class LiveCheck;
+class WritingCommands;
 class MainMenus;
 class OutputWindow;
 class ProjectCommands;
@@ -79,6 +81,9 @@ class MainWindow : public QMainWindow {
   BuildCommands& buildCommands() const { return *build_; }
   ProjectCommands& projectCommands() const { return *projects_; }
   HelpCommands& helpCommands() const { return *help_; }
+  WritingCommands& writingCommands() const { return *writing_; }
+  // Errors as you type, and the index of the program's names.
+  LiveCheck& liveCheck() const { return *live_; }
   SendCommands& sendCommands() const { return *send_; }
   DebugController& debugController() const { return *debug_; }
 
@@ -114,6 +119,8 @@ class MainWindow : public QMainWindow {
   WindowCommands* windows_;
   HelpCommands* help_;
   ProjectCommands* projects_;
+  LiveCheck* live_;
+  WritingCommands* writing_;
   SendCommands* send_;
   DebugController* debug_;
 };

@@ -6,8 +6,10 @@
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 
+#include "ide/code_assist.h"
 #include "ide/line_tokens.h"
 #include "ide/zub_lexer.h"
 
@@ -34,6 +36,15 @@ void ReleaseEditKeys(QsciCommandSet* commands) {
     if (QsciCommand* bound = commands->find(command)) bound->setKey(0);
 }
 
+// The margin of the error and warning markers, and their markers and
+// underlines (indicators).
+constexpr int kMessageMargin = 1;
+constexpr int kErrorMarker = 0;
+constexpr int kWarningMarker = 1;
+constexpr int kErrorIndicator = 8;
+constexpr int kWarningIndicator = 9;
+constexpr int kDwellMs = 500;
+
 }  // namespace
 
 SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent), lexer_(new ZubLexer(this)) {
@@ -53,6 +64,27 @@ SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent), lexer_(new 
   setCaretLineVisible(true);
   setCaretLineBackgroundColor(QColor(245, 245, 250));
   ReleaseEditKeys(standardCommands());
+
+  setMarginType(kMessageMargin, SymbolMargin);
+  setMarginWidth(kMessageMargin, 14);
+  setMarginMarkerMask(kMessageMargin, (1 << kErrorMarker) | (1 << kWarningMarker));
+  markerDefine(QsciScintilla::Circle, kErrorMarker);
+  setMarkerBackgroundColor(QColor(210, 40, 30), kErrorMarker);
+  setMarkerForegroundColor(QColor(120, 0, 0), kErrorMarker);
+  markerDefine(QsciScintilla::Circle, kWarningMarker);
+  setMarkerBackgroundColor(QColor(240, 170, 0), kWarningMarker);
+  setMarkerForegroundColor(QColor(140, 90, 0), kWarningMarker);
+  for (const auto& [indicator, colour] :
+       {std::pair{kErrorIndicator, QColor(220, 30, 30)}, std::pair{kWarningIndicator, QColor(230, 150, 0)}}) {
+    indicatorDefine(SquiggleIndicator, indicator);
+    setIndicatorForegroundColor(colour, indicator);
+  }
+  SendScintilla(SCI_SETMOUSEDWELLTIME, static_cast<unsigned long>(kDwellMs));
+  connect(this, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int, int x, int y) {
+    const QString text = toolTipAt(x, y);
+    if (!text.isEmpty()) QToolTip::showText(viewport()->mapToGlobal(QPoint(x, y)), text, viewport());
+  });
+  connect(this, &QsciScintillaBase::SCN_DWELLEND, this, [](int, int, int) { QToolTip::hideText(); });
 
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
@@ -190,6 +222,52 @@ void SourceEditor::goToLine(int line) {
   setCursorPosition(target, 0);
   ensureLineVisible(target);
   setFocus();
+}
+
+void SourceEditor::setAssistContext(std::function<AssistContext()> context) {
+  delete assist_;
+  assist_ = new CodeAssist(this, std::move(context));
+}
+
+void SourceEditor::setDiagnostics(const QList<Diagnostic>& diagnostics) {
+  diagnostics_ = diagnostics;
+  markerDeleteAll(kErrorMarker);
+  markerDeleteAll(kWarningMarker);
+  const long length = SendScintilla(SCI_GETTEXTLENGTH);
+  for (int indicator : {kErrorIndicator, kWarningIndicator}) {
+    SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
+    SendScintilla(SCI_INDICATORCLEARRANGE, 0ul, length);
+  }
+  for (const Diagnostic& diagnostic : diagnostics_) {
+    const int line = diagnostic.line - 1;
+    if (line < 0 || line >= lines()) continue;
+    const bool error = diagnostic.severity == Severity::Error;
+    markerAdd(line, error ? kErrorMarker : kWarningMarker);
+    // Under the line's text, from its first character that is not a blank.
+    const long start = SendScintilla(SCI_GETLINEINDENTPOSITION, static_cast<unsigned long>(line));
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    SendScintilla(SCI_SETINDICATORCURRENT,
+                  static_cast<unsigned long>(error ? kErrorIndicator : kWarningIndicator));
+    if (end > start) SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), end - start);
+  }
+}
+
+QString SourceEditor::toolTipAt(int x, int y) const {
+  QStringList parts;
+  const long nearest =
+      SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(x), static_cast<long>(y));
+  const int line =
+      static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(nearest))) + 1;
+  for (const Diagnostic& diagnostic : diagnostics_)
+    if (diagnostic.line == line) parts.append(diagnostic.text);
+  // Over the text itself: what the word is.
+  const long exact =
+      SendScintilla(SCI_POSITIONFROMPOINTCLOSE, static_cast<unsigned long>(x), static_cast<long>(y));
+  if (exact >= 0 && assist_) {
+    const QString hover = assist_->hoverText(exact);
+    if (!hover.isEmpty()) parts.append(hover);
+  }
+  return parts.join(QStringLiteral("\n\n"));
 }
 
 void SourceEditor::contextMenuEvent(QContextMenuEvent* event) {

@@ -7,9 +7,15 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArray>
+#include <QList>
+#include <functional>
+
+#include "ide/live_check.h"
 
 namespace zub::ide {
 
+class CodeAssist;
+struct AssistContext;
 class ZubLexer;
 
 class SourceEditor : public QsciScintilla {
@@ -44,6 +50,19 @@ class SourceEditor : public QsciScintilla {
   // Puts the caret at the start of a 1-based line and shows it.
   void goToLine(int line);
 
+  // Completion, argument hints and hover help, with what `context` tells
+  // of the program.
+  void setAssistContext(std::function<AssistContext()> context);
+  CodeAssist* assist() const { return assist_; }
+
+  // The errors and warnings of the last check: a marker in the margin and
+  // an underline under the line's text each; they replace those shown.
+  void setDiagnostics(const QList<Diagnostic>& diagnostics);
+  const QList<Diagnostic>& diagnostics() const { return diagnostics_; }
+  // What the tool tip at (x, y) of the text area says: the messages of
+  // that line, then what the word under the mouse is.
+  QString toolTipAt(int x, int y) const;
+
  signals:
   // The right mouse button was pressed at `globalPos`.
   void editMenuRequested(const QPoint& globalPos);
@@ -57,6 +76,8 @@ class SourceEditor : public QsciScintilla {
   int correctRange(long from, long to, bool sparingCaretWord);
 
   ZubLexer* lexer_;
+  CodeAssist* assist_ = nullptr;
+  QList<Diagnostic> diagnostics_;
   bool correcting_ = false;
   bool loading_ = false;
   bool correctionQueued_ = false;

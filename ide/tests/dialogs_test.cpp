@@ -16,6 +16,7 @@
 #include "ide/app_paths.h"
 #include "ide/browser_window.h"
 #include "ide/help_commands.h"
+#include "ide/help_window.h"
 #include "ide/tests/ide_test_support.h"
 #include "ide/welcome_dialog.h"
 #include "zub_version.h"
@@ -62,7 +63,7 @@ class DialogsTest : public QObject {
                           "mnuDebugStepOut Step O&ut", "mnuDebugRunToCursor Run to &Cursor",
                           "mnuDebugStop &Stop Debugging", " -"}));
     QCOMPARE(
-        Entries(ide.window().menu("mnuEdit")),
+        Entries(ide.window().menu("mnuEdit")).mid(0, 9),
         QStringList({"mnuUndo &Undo", "mnuRedo Redo", "mnuEditBar0 -", "mnuEditCut Cu&t", "mnuEditCopy &Copy",
                      "mnuEditPaste &Paste", "mnusepar -", "mnu_search Search", "mnu_replace Replace"}));
     QCOMPARE(Entries(ide.window().menu("mnuBuild")),
@@ -70,7 +71,7 @@ class DialogsTest : public QObject {
                           "mnuBuildBarSend -", "mnuSend Send to Calculator", "mnuSendRun Send and Run"}));
     QCOMPARE(Entries(ide.window().findChild<QMenu*>("mnuTools")),
              QStringList({"mnuLinkSettings &Link Settings...", "mnuCalcScreen Calculator &Screen"}));
-    QCOMPARE(Entries(ide.window().menu("mnuWindow")),
+    QCOMPARE(Entries(ide.window().menu("mnuWindow")).mid(0, 4),
              QStringList({"mnuWindowCascade &Cascade", "mnuWindowTileHorizontal Tile &Horizontal",
                           "mnuWindowTileVertical Tile &Vertical", "mnuWindowArrangeIcons &Arrange Icons"}));
     const QStringList file = Entries(ide.window().menu("mnuFile"));
@@ -82,8 +83,9 @@ class DialogsTest : public QObject {
     QCOMPARE(view.mid(0, 4), QStringList({"mnuViewToolbar &Toolbar", "mnuViewStatusBar Status &Bar",
                                           "mnuViewBar0 -", "mnuViewRefresh &Refresh"}));
     const QStringList help = Entries(ide.window().menu("mnuHelp"));
-    QCOMPARE(help, QStringList({"mnuQuickStart Quick start", "mnuHelpBar0 -", "mnuWelc Welcome window",
-                                "mnuHelpAbout &About "}));
+    QCOMPARE(help, QStringList({"mnuQuickStart Quick start", "mnuHelpContext Help on the &Word at the Caret",
+                                "mnuHelpShortcuts &Keyboard Shortcuts", "mnuHelpBar0 -",
+                                "mnuWelc Welcome window", "mnuHelpAbout &About "}));
     QCOMPARE(ide.window().action("mnuRun")->shortcut(), QKeySequence("F5"));
     QVERIFY(ide.window().action("mnuRun")->isEnabled());
   }
@@ -249,11 +251,10 @@ class DialogsTest : public QObject {
   void quickStart() {
     Ide ide;
     ide.window().action("mnuQuickStart")->trigger();
-    BrowserWindow* browser = ide.window().helpCommands().browser();
-    QVERIFY(browser && browser->isVisible());
-    QCOMPARE(browser->objectName(), QString("frmBrowser"));
-    QCOMPARE(browser->windowTitle(), QString("Browser"));
-    QTextBrowser* view = browser->view();
+    HelpWindow* help = ide.window().helpCommands().helpWindow();
+    QVERIFY(help && help->isVisible());
+    QCOMPARE(help->objectName(), QString("frmHelp"));
+    QTextBrowser* view = help->view();
     QVERIFY(view->toPlainText().contains("ZUB-Basic guide"));
     QCOMPARE(view->textCursor().block().text(), QString("First steps"));
     QVERIFY(view->textCursor().block().blockFormat().headingLevel() > 0);

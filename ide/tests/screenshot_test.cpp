@@ -1,9 +1,12 @@
-// A picture of the main window with the sample project open (a module, the
-// project panel with a picture, the output window after Run) and, beside
-// it, the Run window playing the sample game; taken on a real (virtual) X
-// display and kept as build/zubide.png for people to look at.
+// Pictures for people to look at, taken on a real (virtual) X display:
+// build/zubide.png, the main window with the sample project open (a
+// module, the project panel with a picture, the output window after Run)
+// and, beside it, the Run window playing the sample game; and
+// build/zubide-writing.png, a module with an error marked as it was typed
+// and the completion list open.
 #include <QComboBox>
 #include <QDir>
+#include <QMdiArea>
 #include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
@@ -34,10 +37,11 @@ class ScreenshotTest : public QObject {
     window.outputProperties().outputFolder = ide.path("out");
     ModuleWindow* module = window.currentModuleWindow();
     QVERIFY(module);
-    module->setGeometry(6, 6, 480, 420);
     QTreeWidget* tree = window.projectPanel()->tree();
     tree->setCurrentItem(tree->topLevelItem(1)->child(0));
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Whole inside the area beside the project panel.
+    module->setGeometry(4, 4, window.mdiArea()->viewport()->width() - 8, 420);
 
     // Run, past the title picture to the field with the hero on it.
     QVERIFY(window.buildCommands().run());
@@ -79,6 +83,60 @@ class ScreenshotTest : public QObject {
     for (int y = 0; y < screen.height(); ++y)
       for (int x = 0; x < screen.width(); ++x) gray[qGray(screen.pixel(x, y)) / 64] = true;
     QVERIFY(gray[0] && gray[1] && gray[2] && gray[3]);
+    qInfo("screenshot: %s", qPrintable(file));
+  }
+
+  // Writing: a live error marked in the margin and underlined, with its
+  // tool tip, and the completion list open on the next line; kept as
+  // build/zubide-writing.png.
+  void writing() {
+    Ide ide;
+    MainWindow& window = ide.window();
+    window.setGeometry(10, 30, 900, 620);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QByteArray program =
+        "' Guess the number: errors show as you type\r\n"
+        "Procedure MAIN:\r\n"
+        "  Local secret as Integer\r\n"
+        "  Local guess as Integer\r\n"
+        "  secret = Random(100) + 1\r\n"
+        "  guess = \"fifty\"\r\n"
+        "  Clear\r\n"
+        "  Locate 1, 1, \"Guess: \" & guess, 1\r\n";
+    WriteBytes(ide.path("guess.zub"), program);
+    ModuleWindow* module = window.fileCommands().openFile(ide.path("guess.zub"));
+    QVERIFY(module);
+    module->setGeometry(6, 6, 640, 380);
+    SourceEditor* editor = module->editor();
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->diagnostics().isEmpty(), 20000);
+    QCOMPARE(editor->diagnostics().first().line, 6);
+
+    // A new line, "Wa" typed and the list asked for.
+    editor->setCursorPosition(editor->lines() - 1, 0);
+    editor->setFocus();
+    QTest::keyClicks(editor, "  Wa");
+    window.action("mnuEditComplete")->trigger();
+    QVERIFY(editor->SendScintilla(QsciScintilla::SCI_AUTOCACTIVE));
+    QTest::qWait(300);
+
+    const QRect frame = window.frameGeometry();
+    QImage shot =
+        window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+    if (shot.isNull()) shot = window.grab().toImage();
+    QVERIFY(!shot.isNull());
+    const QString file = QStringLiteral(ZUB_BINARY_DIR) + "/zubide-writing.png";
+    QVERIFY(shot.save(file));
+
+    // The error marker's red and the keywords' dark blue are in the picture.
+    bool marker = false, keyword = false;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QRgb pixel = shot.pixel(x, y);
+        marker = marker || (qRed(pixel) > 190 && qGreen(pixel) < 70 && qBlue(pixel) < 60);
+        keyword = keyword || pixel == qRgb(0, 0, 180);
+      }
+    QVERIFY(marker);
+    QVERIFY(keyword);
     qInfo("screenshot: %s", qPrintable(file));
   }
 
