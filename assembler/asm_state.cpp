@@ -3,13 +3,6 @@
 namespace zub {
 
 void DefineLabel(AsmState& state, std::string_view name, int address) {
-  if (static_cast<int>(state.labels.size()) >= kMaxLabels) {
-    if (!state.labelTableFull)
-      ReportError(state, "Too many labels (the limit is " + std::to_string(kMaxLabels) +
-                             "): " + std::string(name) + " and the labels after it are not defined");
-    state.labelTableFull = true;
-    return;
-  }
   state.labels.push_back({std::string(name), address});
   state.firstDefinition.try_emplace(std::string(name), static_cast<int>(state.labels.size()) - 1);
 }
@@ -31,6 +24,7 @@ void AddRelocation(AsmState& state, int target, int field, std::string_view line
 }
 
 void ReportError(AsmState& state, const std::string& text) {
+  if (state.silent) return;
   state.log.error(text);
   ++state.errorCount;
 }

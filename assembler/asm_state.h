@@ -16,8 +16,12 @@
 
 namespace zub {
 
-constexpr int kMaxLabels = 1000;
-constexpr int kMaxRelocations = 1000;
+// Every address of a program lies in the 32 KB that signed 16-bit offsets
+// reach. Labels never reach the executable: their table grows as the
+// listing needs. Each relocation patches a 32-bit field of the image, so
+// no program that fits has more than a quarter of the range in fields.
+constexpr int kAddressRange = 32768;
+constexpr int kMaxRelocations = kAddressRange / 4;
 
 enum class Pass { First, Second };
 
@@ -33,7 +37,7 @@ struct AsmState {
   explicit AsmState(MessageLog& messageLog) : log(messageLog) {}
 
   MessageLog& log;
-  std::vector<Label> labels;            // in order of definition, at most kMaxLabels
+  std::vector<Label> labels;            // in order of definition
   std::vector<Relocation> relocations;  // in order of creation, at most kMaxRelocations
   bool randUsed = false;
   bool grayUsed = false;
@@ -44,8 +48,11 @@ struct AsmState {
   int address = 0;          // address of the instruction being encoded
   int instructionSize = 0;  // bytes of the instruction last encoded
   int errorCount = 0;
-  bool labelTableFull = false;       // the overflow has been reported
   bool relocationTableFull = false;  // the overflow has been reported
+  // Errors are not reported: set once the program has passed the address
+  // range, where offsets no longer reach and every message would be a
+  // consequence of that one.
+  bool silent = false;
 
   // First definition of every name, for FindSymbol.
   struct NameHash {
@@ -55,8 +62,7 @@ struct AsmState {
   std::unordered_map<std::string, int, NameHash, std::equal_to<>> firstDefinition;
 };
 
-// Appends (name, address) to the label table. When the table is full the
-// label is not defined and the first such label is reported as an error.
+// Appends (name, address) to the label table.
 void DefineLabel(AsmState& state, std::string_view name, int address);
 
 // The first label defined with exactly this name, or nullptr.

@@ -72,6 +72,9 @@ struct Assembly {
   std::vector<std::uint8_t> data;
   std::vector<int> firstPassSizes;  // one per instruction line
   SourceMap map;
+  // The instruction line whose code passes the address range, if one does
+  // (not data or the runtime routines).
+  const char* passedAt = nullptr;
 };
 
 // A data line:
@@ -140,6 +143,8 @@ bool DataLine(Assembly& a, std::string_view line) {
 }
 
 // Labels get their addresses, data is collected, instructions are sized.
+// Past the address range the pass goes on quietly, to learn the program's
+// size.
 void FirstPass(Assembly& a, const std::vector<std::string_view>& lines) {
   AsmState& st = a.state;
   bool dataSeen = false;
@@ -157,7 +162,36 @@ void FirstPass(Assembly& a, const std::vector<std::string_view>& lines) {
     } else if (DataLine(a, line)) {
       dataSeen = true;
     }
+    if (!st.silent && st.address > kMaxImageBeforeRelocations) {
+      if (IsInstructionLine(line)) a.passedAt = line.data();
+      st.silent = true;
+    }
   }
+}
+
+// "Program too large", once, at the source line whose code passes the
+// address range (no place when data or the runtime routines pass it).
+void ReportTooLarge(Assembly& a, std::string_view listing, const ListingPlaces& places) {
+  AsmState& st = a.state;
+  st.silent = false;
+  std::string module;
+  long line = 0;
+  if (a.passedAt) {
+    const auto at = static_cast<std::size_t>(a.passedAt - listing.data());
+    for (const ListingPlaces::Run& run : places.runs) {
+      if (run.from > at) break;
+      module = run.module >= 0 && run.module < static_cast<int>(places.modules.size())
+                   ? places.modules[static_cast<std::size_t>(run.module)]
+                   : std::string();
+      line = run.module >= 0 ? run.line : 0;
+    }
+  }
+  if (module.empty()) line = 0;
+  st.log.add({"Program too large: " + std::to_string(st.address) +
+                  " bytes before the relocation table, the limit is " +
+                  std::to_string(kMaxImageBeforeRelocations),
+              module, line, Severity::Error});
+  ++st.errorCount;
 }
 
 // Word-aligns, then aligns to 4 bytes (matching the image padding), and
@@ -271,18 +305,13 @@ std::vector<std::uint8_t> BuildImage(Assembly& a) {
       auto sprite = kSpriteRoutines[i].bytes();
       image.insert(image.end(), sprite.begin(), sprite.end());
     }
-  int programSize = static_cast<int>(image.size());
-  if (programSize > kMaxImageBeforeRelocations)
-    ReportError(st, "Program too large: " + std::to_string(programSize) +
-                        " bytes before the relocation table, the limit is " +
-                        std::to_string(kMaxImageBeforeRelocations));
   AppendWord(image, 0);
   for (auto it = st.relocations.rbegin(); it != st.relocations.rend(); ++it) {
     AppendWord(image, it->target);
     AppendWord(image, it->field);
   }
   image.push_back(0xF3);
-  if (programSize <= kMaxImageBeforeRelocations && static_cast<int>(image.size()) > kAmsProgramLimit)
+  if (static_cast<int>(image.size()) > kAmsProgramLimit)
     st.log.warning("Program is " + std::to_string(image.size()) +
                    " bytes: AMS 2.04 and later refuse to run assembly programs over 24 KB unless the "
                    "calculator is patched");
@@ -300,6 +329,15 @@ AssemblyResult Assemble(std::string_view listing, const ListingPlaces& places, M
   Assembly a(log);
   FirstPass(a, lines);
   PlaceRuntimeRoutines(a.state);
+  if (a.state.address > kMaxImageBeforeRelocations) {
+    // The one limit of a program's size: nothing after it is reported, no
+    // image is built.
+    ReportTooLarge(a, listing, places);
+    AssemblyResult result;
+    result.errorCount = a.state.errorCount;
+    result.labels = std::move(a.state.labels);
+    return result;
+  }
   SecondPass(a, lines, listing, places);
   a.map.modules = places.modules;
   a.map.add(static_cast<std::uint32_t>(a.code.size()), -1, 0);

@@ -100,7 +100,8 @@ constexpr Entry kRomCalls[] = {
 };
 
 constexpr std::pair<std::string_view, char> kConditions[] = {
-    {"ne", '6'}, {"eq", '7'}, {"ge", 'C'}, {"lt", 'D'}, {"gt", 'E'}, {"le", 'F'},
+    {"ne", '6'}, {"eq", '7'}, {"ge", 'C'}, {"lt", 'D'}, {"gt", 'E'},
+    {"le", 'F'}, {"vc", '8'}, {"vs", '9'},  // overflow: the end of a For loop at the end of its type
 };
 
 template <typename Table, typename Value = decltype(std::declval<Table>()[0].second)>

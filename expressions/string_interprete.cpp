@@ -18,6 +18,7 @@
 #include "expressions/name_lookup.h"
 #include "expressions/string_copy.h"
 #include "expressions/translation.h"
+#include "translator/name_suggestions.h"
 #include "translator/stack_frame.h"
 
 namespace zub {
@@ -81,6 +82,19 @@ int LongestResult(const RoutineRecord& function, const std::vector<std::string>&
   return std::stoi(count);
 }
 
+// Whether the text leaves a bracket open (literals skipped).
+bool OpensBracket(const std::string& text) {
+  long depth = 0;
+  bool inLiteral = false;
+  for (char c : text) {
+    if (c == Q) inLiteral = !inLiteral;
+    if (inLiteral) continue;
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+  }
+  return depth > 0;
+}
+
 class StringTranslator {
  public:
   StringTranslator(CompilerState& state, const std::string& expr, int depth)
@@ -98,6 +112,10 @@ class StringTranslator {
       const std::string term = Slice(expr_, p, amp);
       if (term.empty()) return Stop("Missing operand in String expression: " + expr_);
       const Outcome outcome = Term(term);
+      if (outcome != Outcome::Done && amp <= end && OpensBracket(term))
+        state_.Note(std::string(1, Q) + "&" + Q + " joins texts only outside brackets: " + term +
+                    " stops at the " + Q + "&" + Q +
+                    " after it. Join the texts into a String variable first, then pass the variable");
       if (outcome == Outcome::Stopped) return Failed();
       if (outcome == Outcome::NestedFailure) ok = false;
       if (amp > end) break;
@@ -222,7 +240,11 @@ class StringTranslator {
     const Typing typing = ExprTypeNested(state_, text, depth_ + 1);
     if (!typing.ok) return Outcome::NestedFailure;
     const std::string type = typing.type == "LI" ? "Integer" : typing.type;
-    if (type.empty()) return Stopped("Undeclared:" + term);
+    if (type.empty()) {
+      state_.Error("Undeclared:" + term);
+      NoteUndeclaredTerm(state_, term);
+      return Outcome::Stopped;
+    }
     const Conversion* conversion = FindConversion(type);
     if (!conversion) return Stopped("Can't use a value of type " + type + " here: " + term);
     if (!Fits(conversion->longestText)) return CutNumber(*conversion, term, type);

@@ -5,6 +5,7 @@
 #include "expressions/expressions.h"
 #include "expressions/name_lookup.h"
 #include "expressions/translation.h"
+#include "translator/name_suggestions.h"
 #include "translator/stack_frame.h"
 
 namespace zub {
@@ -25,6 +26,7 @@ Translation FunctionCall(CompilerState& state, const std::string& term, const st
     if (!term.empty() && term.front() == Q)
       state.Note((typeName == "Integer" ? "an Integer" : "a " + typeName) + " is expected here, and " + term +
                  " is a String");
+    NoteUndeclaredTerm(state, term);
     return Failed();
   }
   const RoutineRecord& function = *found;

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QStatusBar>
 #include <filesystem>
 #include <thread>
@@ -17,6 +18,8 @@
 #include "ide/main_window.h"
 #include "ide/module_window.h"
 #include "ide/output_window.h"
+#include "ide/picture_windows.h"
+#include "ide/project_commands.h"
 #include "ide/program_modules.h"
 #include "ide/properties_dialog.h"
 #include "ide/run_window.h"
@@ -103,7 +106,10 @@ ProjectSettings BuildCommands::settings() const {
 // window goes on drawing and answering (reading many large pictures takes
 // a while); Compile and Run wait meanwhile.
 ImportResult BuildCommands::importPictures() {
-  const ProjectFile project = window_.project().contents;
+  // A picture changed in its window is compiled as drawn, saved or not.
+  QTemporaryDir drawn;
+  const ProjectFile project = window_.projectCommands().pictures().withOpenPictures(
+      window_.project().contents, window_.projectFile(), drawn.path());
   const std::string file = window_.projectFile().toStdString();
   QEventLoop loop;
   ImportResult imported;

@@ -90,6 +90,8 @@ class PictureHistory {
   const GrayPicture& picture() const { return picture_; }
   // Call before each change; then change picture().
   GrayPicture& change();
+  // The picture, to go on changing it after change() (a drag).
+  GrayPicture& changing() { return picture_; }
   // Drops the last change() when it changed nothing.
   void dropUnchanged();
   bool canUndo() const { return !undo_.empty(); }

@@ -11,6 +11,7 @@
 #include "ide/file_commands.h"
 #include "ide/main_window.h"
 #include "ide/module_window.h"
+#include "ide/sample_gallery.h"
 #include "ide/shortcuts_dialog.h"
 #include "ide/source_editor.h"
 #include "ide/welcome_dialog.h"
@@ -80,7 +81,14 @@ void HelpCommands::welcome() {
     connect(welcome_, &WelcomeDialog::seeSamples, this, [&files] { files.open(SamplesFolder()); });
     connect(welcome_, &WelcomeDialog::showQuickStart, this, &HelpCommands::quickStart);
     connect(welcome_, &WelcomeDialog::openExistingFile, this, [&files] { files.open(QDir::homePath()); });
-    connect(welcome_, &WelcomeDialog::openHelloWorld, this, [&files] { files.openHelloWorld(); });
+    // Samples open as copies of the user's: the shipped ones stay as they are.
+    connect(welcome_, &WelcomeDialog::openHelloWorld, this, [this] {
+      if (OpenSampleCopy(window_, QStringLiteral("HelloWorld.zub")))
+        if (ModuleWindow* hello = window_.currentModuleWindow())
+          hello->setCaption(QStringLiteral("HelloWorld"));
+    });
+    connect(welcome_, &WelcomeDialog::sampleChosen, this,
+            [this](const QString& path) { OpenSampleCopy(window_, path); });
     connect(welcome_, &WelcomeDialog::openEmptyProject, this, [&files] { files.newModule(); });
   }
   welcome_->show();

@@ -39,6 +39,7 @@ const Menu kMenus[] = {
          {"mnuFileBar2", "-"},
          {"mnuFileNewProject", "New Pro&ject...", "Ctrl+Shift+N"},
          {"mnuFileOpenProject", "Open &Project...", "Ctrl+Shift+O"},
+         {"mnuFileOpenPicture", "Open P&icture..."},
          {"mnuFileSaveProject", "Save P&roject"},
          {"mnuFileBar1", "-"},
          {"mnuFileMRU1", ""},

@@ -13,6 +13,7 @@
 #include "ide/main_window.h"
 #include "ide/module_window.h"
 #include "ide/new_project_dialog.h"
+#include "ide/picture_windows.h"
 #include "ide/project_edit_commands.h"
 #include "ide/project_panel.h"
 #include "translator/input_file.h"
@@ -46,7 +47,11 @@ std::string RelativeTo(const QString& projectFile, const QString& path) {
 }  // namespace
 
 ProjectCommands::ProjectCommands(MainWindow& window)
-    : QObject(&window), window_(window), edits_(new ProjectEditCommands(window)) {
+    : QObject(&window),
+      window_(window),
+      edits_(new ProjectEditCommands(window)),
+      pictures_(new PictureWindows(window)) {
+  connect(window.action("mnuFileOpenPicture"), &QAction::triggered, this, &ProjectCommands::openPicture);
   connect(window.action("mnuFileNewProject"), &QAction::triggered, this, &ProjectCommands::newProject);
   connect(window.action("mnuFileOpenProject"), &QAction::triggered, this, &ProjectCommands::open);
   connect(window.action("mnuFileSaveProject"), &QAction::triggered, this, &ProjectCommands::save);
@@ -178,7 +183,19 @@ bool ProjectCommands::writeProject(const QString& path, const ProjectFile& proje
   return true;
 }
 
+void ProjectCommands::openPicture() {
+  QFileDialog dialog(
+      &window_, QStringLiteral("Open Picture"),
+      window_.projectFile().isEmpty() ? lastFolder_ : QFileInfo(window_.projectFile()).absolutePath());
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilter(QStringLiteral("PNG pictures (*.png)"));
+  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+    pictures_->openFile(dialog.selectedFiles().first());
+}
+
 bool ProjectCommands::confirmClose() {
+  if (!pictures_->closeAll()) return false;
   if (!window_.project().changed) return true;
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Close"),
                   QStringLiteral("The project %1 has changed since it was last saved.\nSave the changes?")

@@ -12,6 +12,7 @@ namespace zub::ide {
 
 class MainWindow;
 class ProjectEditCommands;
+class PictureWindows;
 
 // The project dialogs' filter.
 inline constexpr char kProjectFilter[] = "ZUB-Basic Projects (*.zubproj)";
@@ -35,8 +36,9 @@ class ProjectCommands : public QObject {
   // for new ones), then asks the project file's name; the open modules
   // become the project's.
   bool save();
-  // Asked before the project closes: when it has changed, Save, Discard or
-  // Cancel. False keeps it open.
+  // Asked before the project closes: each changed picture window, then,
+  // when the project has changed, Save, Discard or Cancel. False keeps it
+  // open.
   bool confirmClose();
   // What the project holds, its output properties included.
   ProjectFile contents() const;
@@ -45,12 +47,17 @@ class ProjectCommands : public QObject {
   bool writeProject(const QString& path, const ProjectFile& project);
   // The project panel's changes.
   ProjectEditCommands& edits() const { return *edits_; }
+  // The picture editor's windows.
+  PictureWindows& pictures() const { return *pictures_; }
+  // File, Open Picture: a PNG in the picture editor.
+  void openPicture();
 
  private:
   bool saveAsNewProject();
 
   MainWindow& window_;
   ProjectEditCommands* edits_;
+  PictureWindows* pictures_;
   QString lastFolder_;
 };
 

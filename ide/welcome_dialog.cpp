@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ide/sample_gallery.h"
+
 namespace zub::ide {
 
 namespace {
@@ -50,6 +52,14 @@ WelcomeDialog::WelcomeDialog(QWidget* parent) : QDialog(parent) {
     });
     layout->addWidget(button);
   }
+  layout->addSpacing(8);
+  layout->addWidget(new QLabel(QStringLiteral("Or start from a sample (a copy opens):"), this));
+  auto* gallery = new SampleGallery(this);
+  connect(gallery, &SampleGallery::sampleChosen, this, [this](const QString& path) {
+    close();
+    emit sampleChosen(path);
+  });
+  layout->addWidget(gallery);
 }
 
 }  // namespace zub::ide

@@ -18,6 +18,8 @@ class WelcomeDialog : public QDialog {
   void openExistingFile();
   void openHelloWorld();
   void openEmptyProject();
+  // A sample of the gallery (its path below the samples folder).
+  void sampleChosen(const QString& path);
 };
 
 }  // namespace zub::ide

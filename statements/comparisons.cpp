@@ -32,17 +32,27 @@ constexpr Opposite kOpposites[] = {
     {"eq", "ne"}, {"ne", "eq"}, {"lt", "ge"}, {"ge", "lt"}, {"gt", "le"}, {"le", "gt"},
 };
 
-// The comparator at the first position of the term that starts one, and that
-// position; an empty comparator when there is none. Literals and
-// parentheses are not skipped.
+// The comparator at the first position of the term that starts one,
+// outside string literals and parentheses (Len("a=b") = 3, Find(v, "<") <
+// 4), and that position; an empty comparator when there is none.
 struct FoundComparator {
   const Comparator* comparator = nullptr;
   Pos at = 0;
 };
 FoundComparator FindComparator(const std::string& term) {
-  for (Pos at = 1; at <= static_cast<Pos>(term.size()); ++at)
-    for (const Comparator& c : kComparators)
-      if (std::string_view(term).substr(at - 1, c.text.size()) == c.text) return {&c, at};
+  bool inLiteral = false;
+  long depth = 0;
+  for (Pos at = 1; at <= static_cast<Pos>(term.size()); ++at) {
+    const char c = term[at - 1];
+    if (c == Q) inLiteral = !inLiteral;
+    if (inLiteral) continue;
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (depth != 0) continue;
+    for (const Comparator& comparator : kComparators)
+      if (std::string_view(term).substr(at - 1, comparator.text.size()) == comparator.text)
+        return {&comparator, at};
+  }
   return {nullptr, NotFound(term)};
 }
 
@@ -167,6 +177,17 @@ CondCode MemberComparison(CompilerState& state, const std::string& typeName, con
   return SubCondition(state, text, negated, place, depth);
 }
 
+// "LI" (a small literal) takes the other side's numeric type; two of them
+// compare as Integer.
+void ResolveLiterals(std::string& left, std::string& right) {
+  const auto numeric = [](const std::string& t) { return t == "Integer" || t == "Long"; };
+  if (left == "LI" && numeric(right)) left = right;
+  if (right == "LI" && numeric(left)) right = left;
+  if (left == "LI" && right == "LI") left = right = "Integer";
+}
+
+}  // namespace
+
 // A term whose left operand starts with "KEY" tests a key, unless that
 // operand starts with the name of one of the program's variables or
 // functions (KEYS, KeyCount written in capitals): names of any case are
@@ -181,16 +202,9 @@ bool IsKeyTest(const CompilerState& state, const std::string& left) {
   return !VariableType(state, name) && !FindFunction(state.tables, name);
 }
 
-// "LI" (a small literal) takes the other side's numeric type; two of them
-// compare as Integer.
-void ResolveLiterals(std::string& left, std::string& right) {
-  const auto numeric = [](const std::string& t) { return t == "Integer" || t == "Long"; };
-  if (left == "LI" && numeric(right)) left = right;
-  if (right == "LI" && numeric(left)) right = left;
-  if (left == "LI" && right == "LI") left = right = "Integer";
+bool HoldsComparator(const std::string& text) {
+  return FindComparator(text).comparator != nullptr;
 }
-
-}  // namespace
 
 std::string InverseCond(const std::string& codeName) {
   for (const Opposite& o : kOpposites)

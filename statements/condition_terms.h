@@ -45,6 +45,13 @@ CondCode TranslateCondition(CompilerState& state, const std::string& condition, 
 CondCode SubCondition(CompilerState& state, const std::string& inner, bool negated, const TermPlace& place,
                       int depth);
 
+// Whether an operand (without blanks) is a key test: it starts with "KEY"
+// and with no name of the program's variables or functions.
+bool IsKeyTest(const CompilerState& state, const std::string& left);
+
+// Whether the text compares: a comparator outside literals and parentheses.
+bool HoldsComparator(const std::string& text);
+
 // A term that is not in parentheses: a comparison or a key test.
 CondCode ComparisonTerm(CompilerState& state, const std::string& term, bool negated, const TermPlace& place,
                         int depth);

@@ -23,7 +23,21 @@ std::vector<std::string> SplitAt(const std::string& text, Pos (*find)(const std:
   }
 }
 
+// Whether the text inside a bracket is a condition of its own rather than
+// part of an expression: it compares, joins with And or Or, negates or
+// tests a key.
+bool IsCondition(const CompilerState& state, const std::string& inner) {
+  const Pos start = SkipBlanks(inner, 1);
+  if (Slice(inner, start, FindWordEnd(inner, start)) == "Not") return true;
+  if (IsKeyTest(state, CompactExpr(inner))) return true;
+  const Pos end = static_cast<Pos>(inner.size());
+  return HoldsComparator(inner) || FindOr(inner, 1) <= end || FindAnd(inner, 1) <= end;
+}
+
 // term := [ "Not" ] ( "(" condition ")" | comparison | key )
+// A bracket opens a condition when it holds one, or when nothing follows
+// its closing bracket; otherwise it starts the left operand of a
+// comparison: (a + b) * 2 = 10.
 CondCode TranslateTerm(CompilerState& state, const std::string& text, const TermPlace& place, int depth) {
   Pos start = SkipBlanks(text, 1);
   const Pos wordEnd = FindWordEnd(text, start);
@@ -41,12 +55,14 @@ CondCode TranslateTerm(CompilerState& state, const std::string& text, const Term
     state.Error(std::string("Missing ") + Q + ")" + Q);
     return std::nullopt;
   }
+  const std::string inner = Slice(term, 2, close);
   const std::string after = From(term, SkipBlanks(term, close + 1));
+  if (!after.empty() && !IsCondition(state, inner)) return ComparisonTerm(state, term, negated, place, depth);
   if (!after.empty()) {
     state.Error("Unexpected: " + after);
     return std::nullopt;
   }
-  return SubCondition(state, Slice(term, 2, close), negated, place, depth);
+  return SubCondition(state, inner, negated, place, depth);
 }
 
 }  // namespace

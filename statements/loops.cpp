@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <optional>
+#include <string>
 
+#include "expressions/expression_scan.h"
 #include "expressions/expressions.h"
 #include "statements/block_statements.h"
 #include "statements/conditions.h"
@@ -7,6 +10,7 @@
 #include "translator/foreign_habits.h"
 #include "translator/line_translator.h"
 #include "translator/source_marks.h"
+#include "translator/stack_frame.h"
 
 namespace zub {
 
@@ -27,6 +31,49 @@ Statement FatalLoop(CompilerState& state, const std::string& message, std::strin
   NoteForeignHabits(state, line);
   TranslateBlock(state, body, depth + 1);
   return fatal;
+}
+
+// The value of a step or limit written as a number ("+3" included), if it
+// is one.
+std::optional<long long> LiteralValue(const std::string& text) {
+  std::string number = CompactExpr(text);
+  if (!number.empty() && number[0] == '+') number.erase(0, 1);
+  if (!IsNumericLiteral(number) || number.size() > 12) return std::nullopt;
+  return std::stoll(number);
+}
+
+// Whether adding the step after the last pass can carry the variable past
+// the end of its type: the sum would wrap round to the other end and pass
+// the test again. A limit and step written as numbers tell beforehand when
+// it cannot (limit + step still fits); anything else is checked at run time.
+bool MayWrap(const std::string& type, const std::string& limit, const std::string& step) {
+  const long long max = type == "Integer" ? 32767 : 2147483647;
+  const std::optional<long long> to = LiteralValue(limit);
+  const std::optional<long long> by = step.empty() ? 1 : LiteralValue(step);
+  if (!to || !by) return true;
+  return *by > 0 ? *to + *by > max : *to + *by < -max - 1;
+}
+
+// The increment of a For loop that may wrap: the value before it waits on
+// the stack; new - old overflows exactly when the sum wrapped (a step that
+// fits the type differs from the wrapped difference by 2^16 or 2^32), and
+// the loop ends there.
+std::string WrapCheckedIncrement(CompilerState& state, const std::string& variable, const std::string& type,
+                                 const std::string& increment, const std::string& exit) {
+  const int size = type == "Integer" ? 2 : 4;
+  const std::string suffix = size == 2 ? ".w" : ".l";
+  std::string value = variable;
+  std::string code = ExprInterpr(state, value, type, size);
+  code += Instr("move" + suffix, "d1,-(a7)");
+  if (!PushMarker(state, "", size)) return {};
+  code += TranslateLine(state, increment);
+  value = variable;
+  code += ExprInterpr(state, value, type, size);
+  PopMarkers(state);
+  code += Instr("move" + suffix, "(a7)+,d2");
+  code += Instr("sub" + suffix, "d2,d1");
+  code += Instr("bvs", exit);
+  return code;
 }
 
 }  // namespace
@@ -90,7 +137,8 @@ Statement TranslateDo(CompilerState& state, Block block, std::size_t at, int dep
 //   body
 // Next [anything]
 // The limit and the step are evaluated at every pass; the direction follows
-// the sign of the step (0 counts as negative), the limit is included.
+// the sign of the step (0 counts as negative), the limit is included, and
+// the loop ends after it even at the end of the variable's type.
 Statement TranslateFor(CompilerState& state, Block block, std::size_t at, int depth) {
   const std::string text = StatementText(block[at].text);
   const Pos forEnd = FindBlank(text, 1);
@@ -159,7 +207,10 @@ Statement TranslateFor(CompilerState& state, Block block, std::size_t at, int de
     increment = variable + "=" + variable + stepText;
   else if (hasStep)
     increment = variable + " = " + variable + "+" + stepText;
-  code += TranslateLine(state, increment);
+  if (MayWrap(type, limit, stepText))
+    code += WrapCheckedIncrement(state, variable, type, increment, exit);
+  else
+    code += TranslateLine(state, increment);
   code += Instr("bra", top);
   code += LabelLine(exit);
   return {code, closing, false};

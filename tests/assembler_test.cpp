@@ -160,10 +160,14 @@ TEST(Assembler, ErrorsAreCountedAndReportedOnce) {
        {"Instruction after the data section: nop"},
        2},
       {"an invalid space count", Crlf("_main:\n\trts\nv\tds\tx\n"), {"Invalid space count: v\tds\tx"}, 2},
-      {"1000 labels fit", ManyLabels(1000), {}, 1000},
-      {"the 1001st label", ManyLabels(1001), {"Too many labels (the limit is 1000): l1000"}, 1000},
-      {"1000 relocations fit", ManyRelocations(1000), {}, 2},
-      {"the 1001st relocation", ManyRelocations(1001), {"Too many relocations (the limit is 1000"}, 2},
+      // Labels take no room in the program: as many as the listing has.
+      {"20000 labels fit", ManyLabels(20000), {}, 20000},
+      // Relocations patch fields of the image: as many as it holds.
+      {"5000 relocations fit (30 KB of code)", ManyRelocations(5000), {}, 2},
+      {"6000 relocations are 36 KB: that limit alone is reported",
+       ManyRelocations(6000),
+       {"Program too large: 36004 bytes"},
+       2},
       {"an image of 32764 bytes before the relocation table fits", Space(32762), {}, 2},
       {"an image of 32768 bytes does not (2 of them padding)",
        Space(32764),
@@ -184,6 +188,29 @@ TEST(Assembler, ErrorsAreCountedAndReportedOnce) {
     EXPECT_EQ(result.ok(), c.errors.empty());
     EXPECT_EQ(result.labels.size(), c.labelCount);
   }
+}
+
+// A program past the address range: one message, at the source line whose
+// code passes it; the branches and symbols past it, which no longer reach,
+// add nothing; no image.
+TEST(Assembler, ProgramTooLargeIsReportedOnceWhereItIsPassed) {
+  std::string listing = "_main:\r\n";
+  ListingPlaces places;
+  places.modules = {"big.zub"};
+  for (int i = 0; i < 6000; ++i) {
+    places.runs.push_back({listing.size(), 0, i + 2});
+    listing += "\tmove.w\td1,v\r\n\tbra\t_main\r\n";  // 10 bytes a line
+  }
+  places.runs.push_back({listing.size(), -1, 0});
+  listing += "\tbsr\tnowhere\r\n\trts\r\nv\tdc.w\t$0000\r\n";
+  MemoryLog log;
+  const AssemblyResult result = Assemble(listing, places, log);
+  ASSERT_EQ(log.messages.size(), 1u) << log.text();
+  // 3276 lines of 10 bytes end at 32762; the 3277th passes 32767.
+  EXPECT_EQ(FormatMessage(log.messages[0]),
+            "big.zub:3278: Program too large: 60008 bytes before the relocation table, the limit is 32767");
+  EXPECT_EQ(result.errorCount, 1);
+  EXPECT_TRUE(result.image.empty());
 }
 
 TEST(Assembler, GrayscaleUseIsFlagged) {
@@ -265,15 +292,16 @@ TEST(Assembler, GrayscaleAndSpriteRoutinesAreAppendedWhenUsed) {
                                    HexOf(GraySprite8Routine()) + HexOf(GraySprite32Routine()) + "0000F3");
 }
 
-TEST(Assembler, RelocationTableKeepsAThousandEntries) {
+TEST(Assembler, RelocationTableKeepsEveryEntry) {
   MemoryLog log;
-  AssemblyResult result = Assemble(ManyRelocations(1001), log);
-  // 1001 instructions of 6 bytes, rts, one data word: 6010 bytes, padded to
-  // 6012; then 00 00, 1000 entries and F3.
-  ASSERT_EQ(result.image.size(), 6012u + 2 + 4 * 1000 + 1);
-  // The last entry kept comes first: the 1000th move's field, at 999*6+2.
-  EXPECT_EQ(result.image[6014 + 2], (999 * 6 + 2) >> 8);
-  EXPECT_EQ(result.image[6014 + 3], (999 * 6 + 2) & 0xFF);
+  AssemblyResult result = Assemble(ManyRelocations(2500), log);
+  EXPECT_TRUE(result.ok()) << log.text();
+  // 2500 instructions of 6 bytes, rts, one data word: 15004 bytes; then
+  // 00 00, 2500 entries and F3.
+  ASSERT_EQ(result.image.size(), 15004u + 2 + 4 * 2500 + 1);
+  // The last entry comes first: the 2500th move's field, at 2499*6+2.
+  EXPECT_EQ(result.image[15006 + 2], (2499 * 6 + 2) >> 8);
+  EXPECT_EQ(result.image[15006 + 3], (2499 * 6 + 2) & 0xFF);
   // The first entry comes last: the first move's field, at 2.
   EXPECT_EQ(result.image[result.image.size() - 3], 0);
   EXPECT_EQ(result.image[result.image.size() - 2], 2);

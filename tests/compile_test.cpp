@@ -203,5 +203,50 @@ TEST(Headers, FunctionResultTypes) {
   EXPECT_EQ(state.currentFunction, 0);
 }
 
+std::vector<Message> Errors(const MemoryLog& log) {
+  std::vector<Message> out;
+  for (const Message& m : log.messages)
+    if (m.severity == Severity::Error && !m.text.starts_with("Assembly FAILED")) out.push_back(m);
+  return out;
+}
+
+// Many editors start a UTF-8 file with a byte-order mark: it is no part of
+// the first line.
+TEST(Source, ByteOrderMarkIsSkipped) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const Compilation plain({{"m.zub", "Procedure MAIN:\r\n  Clear\r\n"}});
+  const Compilation marked({{"m.zub", bom + "Procedure MAIN:\r\n  Clear\r\n"}});
+  EXPECT_TRUE(Errors(marked.log).empty()) << marked.log.text();
+  EXPECT_EQ(marked.listing, plain.listing);
+  // Only at the start of a module: elsewhere it is text like any other.
+  const Compilation inside({{"m.zub", "Procedure MAIN:\r\n" + bom + "  Clear\r\n"}});
+  EXPECT_FALSE(Errors(inside.log).empty());
+}
+
+// --- Size limits -------------------------------------------------------------
+
+std::string ManyIfs(int count) {
+  std::string text = "Procedure MAIN:\r\n  Local a as Integer\r\n  a = 0\r\n";
+  for (int i = 0; i < count; ++i)
+    text += "  If a = " + std::to_string(i) + " Then\r\n    a = a + 1\r\n  EndIf\r\n";
+  return text;
+}
+
+// Labels and relocations are as many as a program that fits needs; the
+// image's size is the one limit, reported once, where it is passed.
+TEST(Limits, TheImageSizeIsTheOnlyLimitOfAProgram) {
+  const Compilation fits({{"m.zub", ManyIfs(1400)}});  // about 28 KB, 2800 labels
+  EXPECT_TRUE(Errors(fits.log).empty()) << fits.log.text();
+
+  const Compilation large({{"m.zub", ManyIfs(3000)}});
+  const std::vector<Message> errors = Errors(large.log);
+  ASSERT_EQ(errors.size(), 1u) << large.log.text();
+  EXPECT_TRUE(errors[0].text.starts_with("Program too large: ")) << errors[0].text;
+  EXPECT_EQ(errors[0].module, "m.zub");
+  // The line of an If (each takes 20 bytes: about the 1600th).
+  EXPECT_GT(errors[0].line, 4000);
+  EXPECT_LT(errors[0].line, 5500);
+}
+
 }  // namespace
 }  // namespace zub

@@ -202,6 +202,8 @@ const Case kCases[] = {
     {"blt\tback", "blt.w back"},
     {"bgt\tfwd", "bgt.w fwd"},
     {"ble\tback", "ble.w back"},
+    {"bvs\tfwd", "bvs.w fwd"},
+    {"bvc\tback", "bvc.w back"},
     // and, rol, lea.
     {"and.b\t#1,d0", "andi.b #1,d0"},
     {"and.w\t#255,d1", "andi.w #255,d1"},

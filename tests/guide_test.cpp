@@ -31,6 +31,7 @@
 #include "statements/key_table.h"
 #include "translator/compiler.h"
 #include "translator/compiler_state.h"
+#include "translator/name_rules.h"
 
 namespace fs = std::filesystem;
 
@@ -293,6 +294,29 @@ TEST(Guide, DescribesEveryBuiltinAndKey) {
     const std::string row = "`" + std::string(key.name) + "` | " + std::to_string(key.row) + " | " +
                             std::to_string(key.bit) + " |";
     EXPECT_NE(guide.find(row), std::string::npos) << "no row " << row;
+  }
+}
+
+// The names refused as registers are the ones the guide lists.
+TEST(Guide, ListsEveryRegisterNameTheCompilerRefuses) {
+  const std::string guide = Slurp(kGuide);
+  const std::string start = "- the name of a processor register:";
+  const auto from = guide.find(start);
+  ASSERT_NE(from, std::string::npos);
+  const std::string bullet = guide.substr(from, guide.find("\n- ", from + 1) - from);
+  const std::string ranges[] = {"`d0` to `d7`", "`a0` to `a7`"};
+  for (const std::string& range : ranges) EXPECT_NE(bullet.find(range), std::string::npos) << range;
+  std::vector<std::string> names;
+  for (char bank : {'d', 'a'})
+    for (char n = '0'; n <= '7'; ++n) names.push_back({bank, n});
+  for (const char* name : {"sp", "pc", "sr", "ccr", "usp"}) {
+    names.push_back(name);
+    EXPECT_NE(bullet.find("`" + std::string(name) + "`"), std::string::npos) << name << " is not listed";
+  }
+  for (const std::string& name : names) {
+    const auto reason = MachineNameReason(name);
+    ASSERT_TRUE(reason.has_value()) << name;
+    EXPECT_NE(reason->find("register"), std::string::npos) << name << ": " << *reason;
   }
 }
 

@@ -198,5 +198,116 @@ TEST(MessageNotes, AUserTypeParameterIsOneMessageWithItsNote) {
   for (const auto& c : cases) Check(c);
 }
 
+// A misspelt name gets the nearest one by spelling, and of those the one
+// that fits the place: a statement word at the start of a line, a function
+// inside an expression; the words of other BASICs get theirs.
+TEST(MessageNotes, MisspeltNamesGetTheNearestThatFits) {
+  const std::string head = "Procedure MAIN:\n  Local a as Integer\n  Local s as String\n";
+  const auto one = [&](const std::string& name, const std::string& line, std::vector<std::string> messages) {
+    return NoteCase{name, head + "  " + line + "\n", std::move(messages)};
+  };
+  const NoteCase cases[] = {
+      one("Locat: Locate and Local are one slip away; only Locate takes four arguments",
+          "Locat 1, 1, \"x\", 1",
+          {"m.zub:4: Syntax Error:Locat 1, 1, \"x\", 1",
+           "m.zub:4: note: \"Locat\" is not a procedure: did you mean \"Locate\"?"}),
+      one("Lokal declares", "Lokal x as Integer",
+          {"m.zub:4: Syntax Error:Lokal x as Integer",
+           "m.zub:4: note: \"Lokal\" is not a keyword: did you mean \"Local\"?"}),
+      one("two letters swapped", "Loacte 1, 1, \"x\", 1",
+          {"m.zub:4: Syntax Error:Loacte 1, 1, \"x\", 1",
+           "m.zub:4: note: \"Loacte\" is not a procedure: did you mean \"Locate\"?"}),
+      one("WaitKye", "WaitKye",
+          {"m.zub:4: Syntax Error:WaitKye",
+           "m.zub:4: note: \"WaitKye\" is not a procedure: did you mean \"WaitKey\"?"}),
+      one("Clr", "Clr",
+          {"m.zub:4: Syntax Error:Clr",
+           "m.zub:4: note: \"Clr\" is not a procedure: did you mean \"Clear\"?"}),
+      one("Print", "Print \"hi\"",
+          {"m.zub:4: Syntax Error:Print \"hi\"",
+           "m.zub:4: note: \"Print\" is not a procedure: did you mean \"Locate\"? It writes a text at a "
+           "position: "
+           "Locate 1, 1, \"hi\", 1"}),
+      one("GetKy()", "a = GetKy()",
+          {"m.zub:4: Undeclared:GetKy()",
+           "m.zub:4: note: \"GetKy\" is not a function: did you mean \"GetKey\"?"}),
+      one("a misspelt String function", "s = Lfet(s, 2)",
+          {"m.zub:4: Undeclared:Lfet(s,2)",
+           "m.zub:4: note: \"Lfet\" is not a function: did you mean \"Left\"?"}),
+      one("Rnd(6)", "a = Rnd(6)",
+          {"m.zub:4: Undeclared:Rnd(6)",
+           "m.zub:4: note: \"Rnd\" is not a function: did you mean \"Random\"? Random(n) gives a whole "
+           "number "
+           "from 0 to n - 1"}),
+      one("a procedure in an expression", "a = WaitKey()",
+          {"m.zub:4: Undeclared:WaitKey()",
+           "m.zub:4: note: WaitKey is a procedure: it gives no value; call it as a statement of its own"}),
+      one("nothing near", "Oops", {"m.zub:4: Syntax Error:Oops"}),
+      one("a short word is named only when it fits", "Foo", {"m.zub:4: Syntax Error:Foo"}),
+  };
+  for (const auto& c : cases) Check(c);
+}
+
+TEST(MessageNotes, WhatAMessageAloneLeavesUnclearIsSaid) {
+  const std::string head = "Procedure MAIN:\n  Local a as Integer\n  Local s as String\n";
+  const NoteCase cases[] = {
+      {"a built-in function without brackets",
+       head + "  a = GetKey\n",
+       {"m.zub:4: Undeclared:GetKey",
+        "m.zub:4: note: GetKey is a function: call it with empty brackets, GetKey()"}},
+      {"a function with arguments without brackets",
+       head + "  a = Len\n",
+       {"m.zub:4: Undeclared:Len",
+        "m.zub:4: note: Len is a function: call it with its arguments in brackets, Len(...)"}},
+      {"leading zeros in a String expression",
+       head + "  s = \"t\" & 007\n",
+       {"m.zub:4: Undeclared:007",
+        "m.zub:4: note: 007 is no number here: ZUB-Basic writes whole numbers without leading zeros (7)"}},
+      {"leading zeros in a number",
+       head + "  a = 1 + 00\n",
+       {"m.zub:4: Undeclared:00",
+        "m.zub:4: note: 00 is no number here: ZUB-Basic writes whole numbers without leading zeros (0)"}},
+      {"& inside a call's brackets",
+       head + "  s = Left(s & s, 4)\n",
+       {"m.zub:4: Missing: \")\"",
+        "m.zub:4: note: \"&\" joins texts only outside brackets: Left(s stops at the \"&\" after it. Join "
+        "the "
+        "texts into a String variable first, then pass the variable"}},
+      {"PutBitmap",
+       head + "  PutBitmap pic\n",
+       {"m.zub:4: Syntax Error:PutBitmap pic",
+        "m.zub:4: note: \"PutBitmap\" is a reserved word but no statement: draw a bitmap with DrawBitmap "
+        "name, "
+        "or a picture with transparent pixels as a tile with PutTile x, y, name"}},
+      {"a second MAIN in another module",
+       "' first\nProcedure MAIN:\n  Clear\n",
+       {"n.zub:3: Multiple definition of procedure:_main:",
+        "n.zub:3: note: MAIN is already defined in m.zub at line 2"},
+       "Procedure Show\n  Clear\nProcedure MAIN:\n  Show\n"},
+      {"a routine named like a built-in",
+       "Procedure MAIN:\n  Clear\nProcedure Wait\n  Clear\n",
+       {"m.zub:3: Multiple definition of procedure:Wait:",
+        "m.zub:3: note: Wait is a built-in procedure: give yours another name"}},
+  };
+  for (const auto& c : cases) Check(c);
+}
+
+// The same module twice: one message naming it, and not one for each of
+// its routines defined twice.
+TEST(MessageNotes, AModuleListedTwiceIsNamedOnce) {
+  MemoryLog log;
+  TextModules modules{{{"m.zub", "Procedure MAIN:\n  Show\nProcedure Show\n  Clear\n"}, {"n.zub", "' n\n"}}};
+  modules.add("m.zub", "Procedure MAIN:\n  Show\nProcedure Show\n  Clear\n");
+  ProjectSettings settings;
+  settings.ti89 = settings.ti92p = false;
+  Compiler(log).Compile(modules, settings);
+  std::vector<std::string> out;
+  for (const Message& m : log.messages)
+    if (m.severity != Severity::Info) out.push_back(FormatMessage(m));
+  EXPECT_EQ(out, (std::vector<std::string>{
+                     "m.zub: Module listed twice: m.zub (a program lists each of its modules once)",
+                     "Compilation FAILED.."}));
+}
+
 }  // namespace
 }  // namespace zub

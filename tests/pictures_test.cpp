@@ -135,6 +135,18 @@ TEST(PutTile, LargeTilesTakeCoordinatesAndPlanesInRegisters) {
                   "bsr GraySprite32_MASK_R", "add.l #16,a7"}));
 }
 
+// Picture names, like every other name of a program, ignore case; the
+// labels are the picture's own.
+TEST(Pictures, NamesAreFoundIgnoringCase) {
+  PictureFixture f;
+  PictureFixture exact;
+  EXPECT_EQ(f.Line("DrawBitmap LOGO"), exact.Line("DrawBitmap logo"));
+  EXPECT_EQ(f.Line("PutTile 3, 4, Tiny"), exact.Line("PutTile 3, 4, tiny"));
+  EXPECT_NE(exact.Line("PutTile 3, 4, tiny").find("tiny_mask"), std::string::npos);
+  EXPECT_TRUE(f.log.messages.empty()) << f.log.text();
+  EXPECT_EQ(f.Line("DrawBitmap SPRITE"), "") << "a tile is no bitmap, whatever its case";
+}
+
 TEST(Pictures, WrongStatementsAreReported) {
   struct Case {
     const char* line;
@@ -143,7 +155,6 @@ TEST(Pictures, WrongStatementsAreReported) {
   const Case cases[] = {
       {"DrawBitmap title", "Error: No such as bitmap in the current project: title"},
       {"DrawBitmap sprite", "Error: No such as bitmap in the current project: sprite"},
-      {"DrawBitmap Logo", "Error: No such as bitmap in the current project: Logo"},
       {"PutTile 1, 2, logo", "Error: No such as tile in the current project: logo"},
       {"PutTile 1, 2, villain", "Error: No such as tile in the current project: villain"},
       {"DrawBitmap", "Wrong number of arguments"},

@@ -1,5 +1,7 @@
 #include "translator/compiler.h"
 
+#include <vector>
+
 #include "assembler/assembler.h"
 #include "assembler/executable.h"
 #include "translator/compiler_state.h"
@@ -45,6 +47,41 @@ std::string CheckProjectSettings(const ProjectSettings& settings) {
   return {};
 }
 
+namespace {
+
+// The modules of a program without a second copy of any: a module listed
+// twice would define every routine twice. Each copy left out is reported
+// once, naming the module.
+class ModulesOnce : public ModuleSource {
+ public:
+  ModulesOnce(ModuleSource& modules, CompilerState& state) : modules_(modules) {
+    for (std::size_t i = 0; i < modules.count(); ++i) {
+      const std::string name = modules.name(i);
+      bool seen = false;
+      for (std::size_t kept : kept_) seen = seen || modules.name(kept) == name;
+      if (!seen) {
+        kept_.push_back(i);
+        continue;
+      }
+      state.module = name;
+      state.line = 0;
+      state.Error("Module listed twice: " + name + " (a program lists each of its modules once)");
+    }
+    state.module.clear();
+  }
+  std::size_t count() const override { return kept_.size(); }
+  std::string name(std::size_t index) const override { return modules_.name(kept_[index]); }
+  void beforeRead(std::size_t index) override { modules_.beforeRead(kept_[index]); }
+  std::string text(std::size_t index) override { return modules_.text(kept_[index]); }
+  void afterRead(std::size_t index) override { modules_.afterRead(kept_[index]); }
+
+ private:
+  ModuleSource& modules_;
+  std::vector<std::size_t> kept_;
+};
+
+}  // namespace
+
 std::string CheckTargets(const ProjectSettings& settings) {
   if (settings.ti89 || settings.ti92p) return {};
   return "No target: choose the TI-89, the TI-92 Plus or both, or nothing would be written";
@@ -74,7 +111,8 @@ bool Compiler::Compile(ModuleSource& modules, const ProjectSettings& settings, c
   state.asmListing = ListingHead(settings);
   state.markSourceLines = true;
   state.dataListing = "\r\n\r\n";
-  ScanModules(state, GatherSource(modules));
+  ModulesOnce once(modules, state);
+  ScanModules(state, GatherSource(once));
   CheckItemNames(state);
 
   if (state.error) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "translator/line_cases.h"
+#include "translator/name_suggestions.h"
 #include "translator/text_helpers.h"
 
 namespace zub {
@@ -92,32 +93,6 @@ std::string ParenthesisedCallNote(const CompilerState& state, std::string_view s
          (arguments.empty() ? "" : " " + arguments);
 }
 
-// Keywords a statement starts with, for the nearest-keyword note.
-constexpr std::string_view kStatementKeywords[] = {
-    "Procedure", "Function", "Local", "Public", "Return", "EndType", "ElseIf",
-    "Else",      "EndIf",    "Next",  "Loop",   "While",  "Then",
-};
-
-// Whether a and b, compared ignoring case, differ by one inserted, removed
-// or replaced character or by two neighbours swapped.
-bool OneEditApart(std::string_view a, std::string_view b) {
-  const std::string x = Lower(a), y = Lower(b);
-  if (x == y) return false;
-  if (x.size() == y.size()) {
-    std::vector<std::size_t> diff;
-    for (std::size_t i = 0; i < x.size(); ++i)
-      if (x[i] != y[i]) diff.push_back(i);
-    if (diff.size() == 1) return true;
-    return diff.size() == 2 && diff[1] == diff[0] + 1 && x[diff[0]] == y[diff[1]] && x[diff[1]] == y[diff[0]];
-  }
-  const std::string& shorter = x.size() < y.size() ? x : y;
-  const std::string& longer = x.size() < y.size() ? y : x;
-  if (longer.size() != shorter.size() + 1) return false;
-  std::size_t i = 0;
-  while (i < shorter.size() && shorter[i] == longer[i]) ++i;
-  return shorter.compare(i, std::string::npos, longer, i + 1, std::string::npos) == 0;
-}
-
 }  // namespace
 
 bool IsSpacedElseIf(std::string_view statement) {
@@ -143,12 +118,7 @@ void NoteForeignHabits(CompilerState& state, std::string_view statement) {
     state.Note(call);
     noted = true;
   }
-  if (noted || words.first.size() < 4) return;
-  for (std::string_view keyword : kStatementKeywords)
-    if (OneEditApart(words.first, keyword)) {
-      state.Note(Quoted(words.first) + " is not a keyword: did you mean " + Quoted(keyword) + "?");
-      return;
-    }
+  if (!noted) NoteUnknownStatementWord(state, statement);
 }
 
 namespace {

@@ -170,8 +170,10 @@ std::vector<SourceLine> GatherSource(ModuleSource& modules) {
   for (std::size_t m = 0; m < modules.count(); ++m) {
     modules.beforeRead(m);
     const std::string name = modules.name(m);
-    const std::string text = modules.text(m);
+    std::string text = modules.text(m);
     modules.afterRead(m);
+    // A UTF-8 byte-order mark, which many editors write, is no text.
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     long number = 0;
     std::size_t start = 0;
     while (start <= text.size()) {

@@ -8,7 +8,9 @@
 // labels NAME_light, NAME_dark and, for tiles, NAME_mask.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,10 +74,16 @@ struct ProjectItems {
   std::vector<ProjectItem> items;
   std::vector<BitmapRecord> bitmaps;
 
-  // The first item of that kind whose name is exactly `name`, or nullptr.
+  // The first item of that kind whose name is `name`, ignoring case as all
+  // names of a program do, or nullptr.
   const ProjectItem* Find(std::string_view name, ItemKind kind) const {
+    const auto same = [](std::string_view a, std::string_view b) {
+      return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+      });
+    };
     for (const auto& item : items)
-      if (item.kind == kind && item.name == name) return &item;
+      if (item.kind == kind && same(item.name, name)) return &item;
     return nullptr;
   }
   const BitmapRecord& BitmapOf(const ProjectItem& item) const {

@@ -53,9 +53,17 @@ bool AddGlobal(CompilerState& state, VariableRecord record) {
   return AddBounded(state, state.tables.globals, std::move(record), kMaxGlobals, "global variables");
 }
 bool AddProcedure(CompilerState& state, RoutineRecord record) {
+  if (!record.builtin) {
+    record.module = state.module;
+    record.line = state.line;
+  }
   return AddBounded(state, state.tables.procedures, std::move(record), kMaxProcedures, "procedures");
 }
 bool AddFunction(CompilerState& state, RoutineRecord record) {
+  if (!record.builtin) {
+    record.module = state.module;
+    record.line = state.line;
+  }
   return AddBounded(state, state.tables.functions, std::move(record), kMaxFunctions, "functions");
 }
 bool AddTypeMember(CompilerState& state, TypeMember member) {
@@ -108,20 +116,31 @@ void CheckVariableDefinition(CompilerState& state, std::string_view name) {
     }
 }
 
+// The message names the routine as the listing labels it ("_main:"); the
+// note names it as the program writes it, and where it was defined first
+// (often another module, another window of the desktop environment).
 static void CheckRoutineDefinition(CompilerState& state, const std::vector<RoutineRecord>& table,
-                                   std::string_view storedName, const char* message) {
+                                   std::string_view storedName, const char* message, const char* kind) {
   for (const auto& r : table)
     if (EqualsIgnoreCase(r.name, storedName)) {
       state.Error(message + std::string(storedName));
+      std::string name = r.name == "_main:" ? "MAIN" : r.name;
+      if (name.ends_with(":")) name.pop_back();
+      if (r.builtin)
+        state.Note(name + " is a built-in " + kind + ": give yours another name");
+      else if (!r.module.empty())
+        state.Note(name + " is already defined in " + r.module + " at line " + NumText(r.line));
       return;
     }
 }
 
 void CheckProcedureDefinition(CompilerState& state, std::string_view storedName) {
-  CheckRoutineDefinition(state, state.tables.procedures, storedName, "Multiple definition of procedure:");
+  CheckRoutineDefinition(state, state.tables.procedures, storedName,
+                         "Multiple definition of procedure:", "procedure");
 }
 void CheckFunctionDefinition(CompilerState& state, std::string_view storedName) {
-  CheckRoutineDefinition(state, state.tables.functions, storedName, "Multiple definition of function:");
+  CheckRoutineDefinition(state, state.tables.functions, storedName,
+                         "Multiple definition of function:", "function");
 }
 
 bool IsReservedWord(std::string_view name) {

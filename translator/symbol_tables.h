@@ -34,6 +34,9 @@ struct RoutineRecord {
   // body is not translated and calls are not checked, so that the one
   // message about the header is not buried under its consequences.
   bool rejected = false;
+  // Where the source declares it (empty and 0 for the built-ins).
+  std::string module = {};
+  long line = 0;
 };
 
 struct TypeMember {

@@ -215,22 +215,29 @@ class DialogsTest : public QObject {
     QVERIFY(!welcome->isModal());
     QCOMPARE(welcome->pos(), main.mdiArea()->mapToGlobal(QPoint(0, 0)));
     QStringList texts;
-    for (QLabel* label : welcome->findChildren<QLabel*>()) texts.append(label->text());
-    QCOMPARE(texts, QStringList({"ZUB-Basic Compiler",
+    for (QLabel* label : welcome->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) texts.append(label->text());
+    QCOMPARE(texts.mid(0, 3), QStringList({"ZUB-Basic Compiler",
                                  "Basic compiler for Texas Instruments' (R) 89,92+ and V200 calculators",
                                  "Please select an action:"}));
     QStringList buttons;
-    for (QPushButton* button : welcome->findChildren<QPushButton*>())
+    for (QPushButton* button : welcome->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
       buttons.append(button->objectName() + " " + button->text());
     QCOMPARE(buttons, QStringList({"Command1 See samples", "Command2 Frequently asked questions",
                                    "Command3 Open an existing file", "Command4 Open a Hello world project",
                                    "Command5 Open an empty project"}));
 
+    // The sample opens as a copy in the user's folder (the samples stay as
+    // shipped).
+    WhenModal([&ide](QWidget* dialog) {
+      Child<QLineEdit>(dialog, "txtFolder")->setText(ide.path("mine"));
+      Child<QPushButton>(dialog, "cmdCopy")->click();
+    });
     Child<QPushButton>(welcome, "Command4")->click();
     QVERIFY(!welcome->isVisible());
     ModuleWindow* hello = main.currentModuleWindow();
     QVERIFY(hello);
     QCOMPARE(hello->caption(), QString("HelloWorld"));
+    QCOMPARE(hello->fileName(), ide.path("mine/HelloWorld.zub"));
     QCOMPARE(hello->text(), ReadBytes(SamplesFolder() + "/HelloWorld.zub"));
 
     main.action("mnuWelc")->trigger();

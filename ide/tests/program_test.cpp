@@ -81,9 +81,12 @@ class ProgramTest : public QObject {
     QVERIFY(!main.buildCommands().compile());
 
     const QStringList lines = main.outputWindow()->lines();
-    const int error = main.outputWindow()->rowOf(ide.path("mine.zub"), 2);
+    // The last row of that line is the compiler's own note after the error.
+    int error = main.outputWindow()->rowOf(ide.path("mine.zub"), 2);
+    while (error > 0 && lines[error].contains(": note: ")) --error;
     QVERIFY2(error > 0, qPrintable(Joined(lines)));
     QVERIFY2(lines[error].contains("Multiple definition"), qPrintable(Joined(lines)));
+    QVERIFY2(lines[error + 1].contains("note: MAIN is already defined in "), qPrintable(lines[error + 1]));
     const QString hello = QDir(SamplesFolder()).filePath("HelloWorld.zub");
     const int helloMain = MainHeaderLine(ReadBytes(hello));
     QVERIFY(helloMain > 0);

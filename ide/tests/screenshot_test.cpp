@@ -4,6 +4,8 @@
 // and, beside it, the Run window playing the sample game; and
 // build/zubide-writing.png, a module with an error marked as it was typed
 // and the completion list open.
+// build/zubide-picture.png shows the picture editor drawing a tile of
+// a copy of that project beside the main window.
 #include <QComboBox>
 #include <QDir>
 #include <QMdiArea>
@@ -17,6 +19,7 @@
 #include "ide/file_commands.h"
 #include "ide/module_window.h"
 #include "ide/output_window.h"
+#include "ide/picture_windows.h"
 #include "ide/project_commands.h"
 #include "ide/project_panel.h"
 #include "ide/run_window.h"
@@ -83,6 +86,48 @@ class ScreenshotTest : public QObject {
     for (int y = 0; y < screen.height(); ++y)
       for (int x = 0; x < screen.width(); ++x) gray[qGray(screen.pixel(x, y)) / 64] = true;
     QVERIFY(gray[0] && gray[1] && gray[2] && gray[3]);
+    qInfo("screenshot: %s", qPrintable(file));
+  }
+
+  void pictureEditor() {
+    Ide ide;
+    MainWindow& window = ide.window();
+    // A copy of the sample game: the picture editor may write there.
+    const QDir source(SamplesFolder() + "/SpriteGame");
+    QDir().mkpath(ide.path("game/art"));
+    for (const char* file : {"game.zubproj", "main.zub"})
+      QVERIFY(QFile::copy(source.filePath(file), ide.path("game/") + file));
+    for (const QString& file : QDir(source.filePath("art")).entryList(QDir::Files))
+      QVERIFY(QFile::copy(source.filePath("art/" + file), ide.path("game/art/") + file));
+    window.setGeometry(10, 30, 500, 740);
+    QVERIFY(window.projectCommands().openProject(ide.path("game/game.zubproj")));
+    ModuleWindow* module = window.currentModuleWindow();
+    QVERIFY(module);
+    module->setGeometry(4, 4, 340, 420);
+    QTreeWidget* tree = window.projectPanel()->tree();
+    tree->setCurrentItem(tree->topLevelItem(1)->child(0));
+    PictureWindow* picture = window.projectCommands().pictures().openEntry({ProjectGroup::Tiles, 0});
+    QVERIFY(picture);
+    picture->setGeometry(520, 30, 750, 520);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(picture));
+    // A selection around the hero's head, as a user would make one.
+    picture->toolActions[static_cast<int>(PictureTool::Select)]->trigger();
+    picture->canvas()->setSelection({3, 0, 10, 7});
+    picture->chooseLevel(kPixelDark);
+    QTest::qWait(300);
+
+    const QRect both = window.frameGeometry().united(picture->frameGeometry());
+    QImage shot = window.screen()->grabWindow(0, both.x(), both.y(), both.width(), both.height()).toImage();
+    QVERIFY(!shot.isNull());
+    const QString file = QStringLiteral(ZUB_BINARY_DIR) + "/zubide-picture.png";
+    QVERIFY(shot.save(file));
+    // The zoomed tile is there: the hero's black outline, 20 screen pixels a pixel.
+    const QImage canvas = picture->canvas()->grab().toImage();
+    int black = 0;
+    for (int y = 0; y < canvas.height(); ++y)
+      for (int x = 0; x < canvas.width(); ++x) black += canvas.pixel(x, y) == qRgb(0, 0, 0);
+    QVERIFY(black > 20 * 20);
     qInfo("screenshot: %s", qPrintable(file));
   }
 
