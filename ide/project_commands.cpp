@@ -16,6 +16,7 @@
 #include "ide/picture_windows.h"
 #include "ide/project_edit_commands.h"
 #include "ide/project_panel.h"
+#include "translator/input_file.h"
 #include "translator/project_file_edit.h"
 
 namespace zub::ide {
@@ -145,6 +146,13 @@ ProjectFile ProjectCommands::contents() const {
 }
 
 bool ProjectCommands::writeProject(const QString& path, const ProjectFile& project) {
+  // A device or a pipe is never replaced by a file.
+  if (const std::string kind = SpecialFileKind(path.toStdString()); !kind.empty()) {
+    QMessageBox::warning(
+        &window_, QStringLiteral("Save Project"),
+        QStringLiteral("%1 cannot be written: it is %2, not a file").arg(path, QString::fromStdString(kind)));
+    return false;
+  }
   // A file written by hand keeps its comments and layout: only the values
   // that changed are written again.
   QByteArray old;

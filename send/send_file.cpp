@@ -4,7 +4,8 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+
+#include "translator/input_file.h"
 
 namespace zub::link {
 
@@ -126,24 +127,29 @@ bool ParseSendFile(std::span<const std::uint8_t> b, const std::string& shown, Se
 
 bool ReadSendFile(const std::string& path, SendFile& out, std::string& error) {
   namespace fs = std::filesystem;
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    error = path + " is a folder, not a calculator file";
-    return false;
+  // Only a regular file is read: a pipe would hold the command up for ever.
+  const InputFile file = ReadInputFile(path, kMaxSendFileSize);
+  switch (file.problem) {
+    case InputProblem::kNone:
+      break;
+    case InputProblem::kFolder:
+      error = path + " is a folder, not a calculator file";
+      return false;
+    case InputProblem::kNotRegular:
+      error = path + " is " + file.kind + ", not a calculator file";
+      return false;
+    case InputProblem::kMissing:
+      error = "cannot read " + path + ": no such file";
+      return false;
+    case InputProblem::kUnreadable:
+      error = "cannot read " + path + ": " + file.cause;
+      return false;
+    case InputProblem::kTooLarge:
+      error = path + " is larger than any calculator program file (" + std::to_string(kMaxSendFileSize) +
+              " bytes at most)";
+      return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + path + ": " + (fs::exists(path, ec) ? "permission denied" : "no such file");
-    return false;
-  }
-  std::vector<std::uint8_t> bytes(kMaxSendFileSize + 1);
-  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-  bytes.resize(std::size_t(in.gcount()));
-  if (bytes.size() > kMaxSendFileSize) {
-    error = path + " is larger than any calculator program file (" + std::to_string(kMaxSendFileSize) +
-            " bytes at most)";
-    return false;
-  }
+  const std::vector<std::uint8_t> bytes(file.bytes.begin(), file.bytes.end());
   if (!ParseSendFile(bytes, path, out, error)) return false;
   out.path = path;
   // The extension names the model too: a .89z holding a TI-92 Plus file

@@ -138,6 +138,11 @@ TEST(ProjectFileEdit, FilesThatCannotBeKeptAreWrittenAnew) {
 
   const ProjectFile project = Read(kGame);
   EXPECT_EQ(UpdatedProjectFileText("name = [", project), ProjectFileText(project));
+  // A file whose keys nest too deep for the parser is never parsed: it is
+  // written anew too.
+  std::string deep = "modules = [\"main.zub\"]\n[a";
+  for (int i = 0; i < 35000; ++i) deep += ".a";
+  EXPECT_EQ(UpdatedProjectFileText(deep + "]\n", project), ProjectFileText(project));
 }
 
 // Names that need escapes, a multi-line list with comments inside, and

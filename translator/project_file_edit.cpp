@@ -128,14 +128,16 @@ class Updater {
       : text_(text), places_(text), project_(project) {}
 
   std::optional<std::string> Run() {
+    // Checked first: the check refuses, before any parsing, a text whose
+    // keys or brackets nest deep enough to exhaust the parser's stack.
+    const ProjectFileResult old = ParseProjectFile(text_, "project");
+    if (!old.ok()) return std::nullopt;
     toml::table top;
     try {
       top = toml::parse(text_);
     } catch (const toml::parse_error&) {
       return std::nullopt;
     }
-    const ProjectFileResult old = ParseProjectFile(text_, "project");
-    if (!old.ok()) return std::nullopt;
     const ProjectFile& before = old.project;
     const ProjectFile& after = project_;
 

@@ -1,6 +1,8 @@
 // Projects: Open Project and Save Project with the project file, the
 // project panel with its pictures, and Compile with the project's tiles
 // and bitmaps.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QDir>
 #include <QLabel>
@@ -216,6 +218,21 @@ class ProjectTest : public QObject {
     QVERIFY(main.action("mnuCompile")->isEnabled());
     QCOMPARE(main.outputWindow()->lines().last(),
              QString("sprites.89z was successfully created at %1").arg(ide.path("game")));
+  }
+
+  // A pipe where the project file goes is not replaced by a file.
+  void projectNeverReplacesAPipe() {
+    Ide ide;
+    MainWindow& main = ide.window();
+    const QString pipe = ide.path("pipe.zubproj");
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QString message;
+    AnswerMessageBox(QMessageBox::Ok, &message);
+    ProjectFile project;
+    project.modules = {"a.zub"};
+    QVERIFY(!main.projectCommands().writeProject(pipe, project));
+    QCOMPARE(message, QString("%1 cannot be written: it is a named pipe, not a file").arg(pipe));
+    QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
   }
 
   // No calculator chosen: the compilation fails and says why.

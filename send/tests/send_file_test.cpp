@@ -1,6 +1,7 @@
 // Our reader of the files to send, against the compiler's writer and
 // libtifiles (an independent reader of the format), and on damaged files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -152,6 +153,11 @@ TEST(SendFile, RefusesFoldersMissingAndOversizedFilesBeforeReadingThem) {
   EXPECT_FALSE(
       zub::link::ReadSendFile(dir.write("big.89z", Bytes(zub::link::kMaxSendFileSize + 1, 0)), f, error));
   EXPECT_NE(error.find("larger than any calculator program"), std::string::npos) << error;
+  // A pipe is refused from what it is, never waited on.
+  const fs::path pipe = dir.path() / "pipe.89z";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_FALSE(zub::link::ReadSendFile(pipe.string(), f, error));
+  EXPECT_EQ(error, pipe.string() + " is a named pipe, not a calculator file");
 }
 
 }  // namespace
