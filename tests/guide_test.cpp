@@ -158,7 +158,7 @@ std::vector<GuideProgram> ReadGuide() {
         p.problem = "line " + std::to_string(opening) + ": a ```zubc block starts with \"$ zubc ARGS\"";
       p.messages.assign(block.begin() + std::min<std::size_t>(1, block.size()), block.end());
     } else {
-      SimRun run{Command(block, "zubsim"), {}};
+      SimRun run{Command(block, "zubsim"), {}, {}};
       if (run.arguments.empty() ||
           !(EndsWith(run.arguments[0], ".89z") || EndsWith(run.arguments[0], ".9xz")))
         p.problem =

@@ -447,7 +447,9 @@ TEST(SourceMap, TheCompilerRecordsRoutinesFramesAndPublics) {
   EXPECT_EQ(map.find(map.calls[0].offset - 1)->line, 14);
   // Lines start with the frame's Locals in use.
   for (const Entry& e : map.entries)
-    if (e.module == 0 && e.line == 14) EXPECT_EQ(e.depth, 8);
+    if (e.module == 0 && e.line == 14) {
+      EXPECT_EQ(e.depth, 8);
+    }
 }
 
 }  // namespace
