@@ -83,7 +83,7 @@ const QList<SampleInfo>& Samples() {
 
 QImage SampleScreen(const QString& id) {
   const QString app = QCoreApplication::applicationDirPath();
-  for (const QString& root : {app, app + "/..", app + "/../share/zub"}) {
+  for (const QString& root : {app, app + "/..", app + "/../share/zub-basic"}) {
     const QString file = QDir(root).filePath(QStringLiteral("sample-screens/%1.png").arg(id));
     if (QFileInfo(file).isFile()) return QImage(file);
   }

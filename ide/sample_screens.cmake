@@ -32,3 +32,5 @@ zub_sample_screen(Scoreboard Scoreboard/1_Main.zub Scoreboard/2_Players.zub Scor
 zub_sample_screen(SpriteGame SpriteGame/game.zubproj)
 zub_sample_screen(CatchGame CatchGame/catch.zubproj)
 add_custom_target(sample_screens ALL DEPENDS ${ZUB_SAMPLE_SCREEN_FILES})
+# Installed beside the samples, where an installed zubide looks for them.
+install(FILES ${ZUB_SAMPLE_SCREEN_FILES} DESTINATION ${ZUB_DATA_DIR}/sample-screens)

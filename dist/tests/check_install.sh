@@ -34,7 +34,8 @@ files=(
 )
 if [ $ide = yes ]; then
   files+=(bin/zubide share/man/man1/zubide.1.gz share/applications/$app_id.desktop
-          share/metainfo/$app_id.metainfo.xml)
+          share/metainfo/$app_id.metainfo.xml share/zub-basic/sample-screens/HelloWorld.png
+          share/zub-basic/sample-screens/CatchGame.png)
 fi
 for f in "${files[@]}"; do
   [ -f "$usr/$f" ] || fail "$f is not installed"
