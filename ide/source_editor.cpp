@@ -37,8 +37,9 @@ void ReleaseEditKeys(QsciCommandSet* commands) {
 }
 
 // The margin of the error and warning markers, and their markers and
-// underlines (indicators).
-constexpr int kMessageMargin = 1;
+// underlines (indicators). Margin 0 holds the line numbers, margin 1 the
+// breakpoints (DebugController).
+constexpr int kMessageMargin = 2;
 constexpr int kErrorMarker = 0;
 constexpr int kWarningMarker = 1;
 constexpr int kErrorIndicator = 8;

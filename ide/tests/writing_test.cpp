@@ -224,6 +224,12 @@ class WritingTest : public QObject {
     QCOMPARE(diagnostic.line, 3);
     QCOMPARE(diagnostic.severity, Severity::Error);
     QVERIFY(editor->markersAtLine(2) & 1);
+    // ...drawn in a margin of its own, not as the line's background (the
+    // breakpoints have a margin too).
+    bool shown = false;
+    for (int margin = 0; margin < editor->margins(); ++margin)
+      shown = shown || (editor->marginWidth(margin) > 0 && (editor->marginMarkerMask(margin) & 1));
+    QVERIFY(shown);
     const long lineStart = editor->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, 2ul);
     QVERIFY(editor->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT, 8ul, lineStart + 4));
     QVERIFY(!editor->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT, 8ul, lineStart));  // the indent
