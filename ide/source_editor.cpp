@@ -69,10 +69,10 @@ SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent), lexer_(new 
   setMarginType(kMessageMargin, SymbolMargin);
   setMarginWidth(kMessageMargin, 14);
   setMarginMarkerMask(kMessageMargin, (1 << kErrorMarker) | (1 << kWarningMarker));
-  markerDefine(QsciScintilla::Circle, kErrorMarker);
+  markerDefine(QsciScintilla::SmallRectangle, kErrorMarker);  // breakpoints are circles
   setMarkerBackgroundColor(QColor(210, 40, 30), kErrorMarker);
   setMarkerForegroundColor(QColor(120, 0, 0), kErrorMarker);
-  markerDefine(QsciScintilla::Circle, kWarningMarker);
+  markerDefine(QsciScintilla::SmallRectangle, kWarningMarker);
   setMarkerBackgroundColor(QColor(240, 170, 0), kWarningMarker);
   setMarkerForegroundColor(QColor(140, 90, 0), kWarningMarker);
   for (const auto& [indicator, colour] :
